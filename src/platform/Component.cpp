@@ -1,0 +1,34 @@
+#include "platform/Component.h"
+
+#include "platform/World.h"
+
+namespace rf {
+
+Component::~Component() { handles().release(id_); }
+
+void Component::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (!object_->activeInHierarchy()) return;
+  World& w = object_->world();
+  if (enabled) {
+    if (created_ && !activated_) {
+      activated_ = true;
+      onActivate();
+      if (enabled_ && !activated_) return;
+      if (activated_) w.hookEnable(*this);
+    }
+  } else if (activated_) {
+    activated_ = false;
+    w.hookDisable(*this);
+    onDeactivate();
+  }
+}
+
+RoutineHandle Component::startRoutine(Routine routine) { return object_->world().startRoutine(*this, std::move(routine)); }
+void Component::stopRoutine(RoutineHandle h) { object_->world().stopRoutine(h); }
+void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
+void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }
+void Component::cancelInvoke() { object_->world().cancelInvokes(*this); }
+
+}  // namespace rf

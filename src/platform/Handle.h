@@ -1,0 +1,44 @@
+#pragma once
+// Generation-checked handles. Every scene object and every component owns a
+// slot in one process-wide table; a Ref keeps the slot index and the
+// generation it saw, so a Ref to something destroyed reads as null instead of
+// dangling. Slots are reused through a free list: no allocation in steady play
+// once the table has grown to the peak object count.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rf {
+
+struct HandleId {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0 is never a live generation
+  constexpr bool operator==(const HandleId&) const = default;
+};
+
+class HandleTable {
+ public:
+  HandleId acquire(void* target);
+  void release(HandleId id);
+  void* resolve(HandleId id) const {
+    if (id.generation == 0 || id.index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[id.index];
+    return s.generation == id.generation ? s.target : nullptr;
+  }
+  size_t liveCount() const { return live_; }
+
+ private:
+  struct Slot {
+    void* target = nullptr;
+    uint32_t generation = 0;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_;
+  size_t live_ = 0;
+};
+
+// The table shared by objects and components. Only the logic thread uses it.
+HandleTable& handles();
+
+}  // namespace rf

@@ -1,0 +1,192 @@
+#include "platform/Object.h"
+
+#include <algorithm>
+
+#include "platform/Component.h"
+#include "platform/TypeInfo.h"
+#include "platform/World.h"
+
+namespace rf {
+
+namespace {
+// Bumped by every placement change anywhere; a transform's stamp is the
+// largest stamp along its parent chain, so a move of a parent shows up in
+// the stamps of its children without visiting them.
+uint64_t gStamp = 0;
+}  // namespace
+
+void Transform::touch() { stamp_ = ++gStamp; }
+
+uint64_t Transform::stamp() const {
+  uint64_t s = stamp_;
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) s = std::max(s, p->transform().stamp_);
+  return s;
+}
+
+GameObject* Transform::parent() const { return owner_->parent(); }
+
+void Transform::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  touch();
+}
+void Transform::setLocalRotation(float d) {
+  localRotation_ = d;
+  touch();
+}
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  touch();
+}
+
+Vec3 Transform::position() const {
+  GameObject* p = owner_->parent();
+  if (!p) return localPosition_;
+  const Transform& pt = p->transform();
+  Vec3 ps = pt.lossyScale();
+  Vec2 off = rotated({localPosition_.x * ps.x, localPosition_.y * ps.y}, pt.rotation());
+  Vec3 pp = pt.position();
+  return {pp.x + off.x, pp.y + off.y, pp.z + localPosition_.z * ps.z};
+}
+
+void Transform::setPosition(Vec3 w) {
+  GameObject* p = owner_->parent();
+  if (!p) return setLocalPosition(w);
+  const Transform& pt = p->transform();
+  Vec3 pp = pt.position();
+  Vec3 ps = pt.lossyScale();
+  Vec2 off = rotated({w.x - pp.x, w.y - pp.y}, -pt.rotation());
+  setLocalPosition({ps.x != 0 ? off.x / ps.x : 0, ps.y != 0 ? off.y / ps.y : 0, ps.z != 0 ? (w.z - pp.z) / ps.z : 0});
+}
+
+float Transform::rotation() const {
+  float r = localRotation_;
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) r += p->transform().localRotation_;
+  return r;
+}
+
+void Transform::setRotation(float d) {
+  GameObject* p = owner_->parent();
+  setLocalRotation(p ? d - p->transform().rotation() : d);
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (GameObject* p = owner_->parent(); p; p = p->parent()) s = scaled(s, p->transform().localScale_);
+  return s;
+}
+
+Vec2 Transform::transformPoint(Vec2 local) const {
+  Vec3 s = lossyScale();
+  Vec2 off = rotated({local.x * s.x, local.y * s.y}, rotation());
+  Vec3 p = position();
+  return {p.x + off.x, p.y + off.y};
+}
+
+Vec2 Transform::inverseTransformPoint(Vec2 w) const {
+  Vec3 s = lossyScale();
+  Vec3 p = position();
+  Vec2 off = rotated({w.x - p.x, w.y - p.y}, -rotation());
+  return {s.x != 0 ? off.x / s.x : 0, s.y != 0 ? off.y / s.y : 0};
+}
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+  id_ = handles().acquire(this);
+  transform_.owner_ = this;
+}
+
+GameObject::~GameObject() { handles().release(id_); }
+
+void GameObject::setName(std::string name) {
+  if (name == name_) return;
+  std::string old = std::move(name_);
+  name_ = std::move(name);
+  if (indexed_) world_->notifyRenamed(*this, old);
+}
+
+void GameObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  if (indexed_) world_->notifyRetagged(*this, old);
+}
+
+void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+void GameObject::setActive(bool active) {
+  if (active == activeSelf_) return;
+  activeSelf_ = active;
+  if (active)
+    world_->activateTree(*this);
+  else
+    world_->deactivateTree(*this);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a loop
+  Vec3 pos = transform_.position();
+  float rot = transform_.rotation();
+  bool wasActive = activeInHierarchy_;
+  auto& from = parent_ ? parent_->children_ : world_->roots_;
+  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  parent_ = parent;
+  (parent ? parent->children_ : world_->roots_).push_back(this);
+  if (keepWorld) {
+    transform_.setPosition(pos);
+    transform_.setRotation(rot);
+  } else {
+    transform_.touch();
+  }
+  bool shouldBeActive = inScene_ && activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (shouldBeActive != wasActive) {
+    if (shouldBeActive)
+      world_->activateTree(*this);
+    else
+      world_->deactivateTree(*this);
+  }
+}
+
+GameObject* GameObject::findChild(std::string_view path) const {
+  const GameObject* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    const GameObject* next = nullptr;
+    for (auto* c : cur->children_)
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::path() const {
+  std::string p = name_;
+  for (GameObject* q = parent_; q; q = q->parent_) p = q->name_ + "/" + p;
+  return p;
+}
+
+Component* GameObject::getComponent(const TypeDesc& type) const {
+  for (auto& c : components_)
+    if (c->type().isA(type)) return c.get();
+  return nullptr;
+}
+
+Component& GameObject::addComponent(const TypeDesc& type) {
+  std::unique_ptr<Component> c = type.create();
+  c->object_ = this;
+  c->type_ = &type;
+  c->id_ = handles().acquire(c.get());
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  if (activeInHierarchy_) world_->activateComponent(ref);
+  return ref;
+}
+
+}  // namespace rf

@@ -1,0 +1,49 @@
+#pragma once
+// Ref<T>: a reference to a scene object or a component that can tell when its
+// target is gone. Keep Refs, never raw pointers, in fields that live across
+// frames. A Ref reads as null once its target has been destroyed (at the end
+// of the frame in which destruction was asked, or after the asked delay).
+
+#include <type_traits>
+
+#include "platform/Handle.h"
+
+namespace rf {
+
+class GameObject;
+class Component;
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) { reset(target); }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) {
+    reset(static_cast<T*>(o.get()));
+  }
+
+  void reset(T* target = nullptr) { id_ = target ? target->handleId() : HandleId{}; }
+
+  T* get() const {
+    void* p = handles().resolve(id_);
+    if (!p) return nullptr;
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+      return static_cast<T*>(p);
+    } else {
+      return static_cast<T*>(static_cast<Component*>(p));
+    }
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return id_ == o.id_; }
+  bool operator==(const T* p) const { return get() == p; }
+  HandleId id() const { return id_; }
+
+ private:
+  HandleId id_;
+};
+
+}  // namespace rf

@@ -1,0 +1,96 @@
+#pragma once
+// Timed routines: C++20 coroutines that the frame loop resumes.
+//
+//   rf::Routine Blink() {
+//     for (int i = 0; i < 7; ++i) { sprite->visible = !sprite->visible; co_await rf::waitSeconds(0.1f); }
+//   }
+//   ...
+//   startRoutine(Blink());   // runs at once up to the first wait
+//
+// A routine belongs to the component that started it. It ends when it
+// returns, when it is stopped (by handle or with all routines of its
+// component), or when its object is switched off or destroyed. Waits:
+//   waitSeconds(s)      game seconds: frozen while the time scale is 0
+//   waitRealSeconds(s)  real seconds: run on while the game is paused
+//   nextFrame()         resume in the next frame's routine step
+//   endOfFrame()        resume after this frame has been drawn
+//   co_await handle     resume once another routine has ended
+// Frames come from a pool (see RoutinePool) so steady play does not touch the
+// heap. Routines run only on the logic thread.
+
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+
+namespace rf {
+
+enum class WaitKind : uint8_t { None, GameSeconds, RealSeconds, NextFrame, EndOfFrame, Routine };
+
+struct RoutineHandle {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  explicit operator bool() const { return generation != 0; }
+  constexpr bool operator==(const RoutineHandle&) const = default;
+};
+
+// Size-classed free lists for coroutine frames. Frames larger than the
+// biggest class fall back to operator new.
+class RoutinePool {
+ public:
+  static void* allocate(std::size_t size);
+  static void deallocate(void* p, std::size_t size) noexcept;
+  static std::size_t outstanding();  // frames handed out and not yet returned
+};
+
+struct WaitRequest {
+  WaitKind kind = WaitKind::None;
+  double value = 0;  // seconds for the timed waits
+  RoutineHandle other;
+};
+
+class Routine {
+ public:
+  struct promise_type {
+    WaitRequest wait;
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() noexcept {}
+    void unhandled_exception();
+    static void* operator new(std::size_t size) { return RoutinePool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { RoutinePool::deallocate(p, size); }
+  };
+
+  Routine() = default;
+  Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine();
+
+  // Gives the coroutine to the scheduler.
+  std::coroutine_handle<promise_type> release() {
+    auto h = h_;
+    h_ = nullptr;
+    return h;
+  }
+
+ private:
+  explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
+  std::coroutine_handle<promise_type> h_;
+};
+
+struct WaitAwaiter {
+  WaitRequest request;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept { h.promise().wait = request; }
+  void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter waitSeconds(double s) { return {{WaitKind::GameSeconds, s, {}}}; }
+inline WaitAwaiter waitRealSeconds(double s) { return {{WaitKind::RealSeconds, s, {}}}; }
+inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0, {}}}; }
+inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0, {}}}; }
+inline WaitAwaiter operator co_await(RoutineHandle other) { return {{WaitKind::Routine, 0, other}}; }
+
+}  // namespace rf
