@@ -138,7 +138,7 @@ struct FieldCodec<Ref<GameObject>> {
 
 template <class C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
-  static std::string name() { return "Ref<" + typeOf<C>().name + ">"; }
+  static std::string name() { return "component reference"; }
   static void load(Ref<C>& v, const nlohmann::json& j, LoadContext& ctx) {
     if (j.is_null()) return v.reset();
     GameObject* o = loadObjectRef(j, ctx);
@@ -233,7 +233,10 @@ class TypeBuilder {
     o.name = name;
     if constexpr (sizeof...(A) == 0) {
       o.arg = ArgKind::None;
-      o.call = [fn](Component& c, const OpArg&) { finish(c, (static_cast<T&>(c).*fn)()); };
+      o.call = [fn](Component& c, const OpArg&) {
+        if constexpr (std::is_void_v<R>) (static_cast<T&>(c).*fn)();
+        else finish(c, (static_cast<T&>(c).*fn)());
+      };
     } else {
       using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
       if constexpr (std::is_same_v<Arg, bool>) o.arg = ArgKind::Bool;

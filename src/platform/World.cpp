@@ -472,7 +472,7 @@ void World::resumeRoutine(uint32_t index) {
     case WaitKind::GameSeconds: s.wakeAt = time_.time + s.wait.value; break;
     case WaitKind::RealSeconds: s.wakeAt = time_.realTime + s.wait.value; break;
     case WaitKind::NextFrame: s.frameMark = time_.frameCount; break;
-    case WaitKind::EndOfFrame: s.frameMark = endOfFramePass_ ? time_.frameCount : time_.frameCount - 1; break;
+    case WaitKind::EndOfFrame: s.frameMark = time_.frameCount + (endOfFramePass_ ? 1 : 0); break;
     default: break;
   }
 }
@@ -561,7 +561,7 @@ void World::runRoutines(bool endOfFrame) {
         case WaitKind::GameSeconds: ready = !endOfFrame && time_.time + kTimeEpsilon >= s.wakeAt; break;
         case WaitKind::RealSeconds: ready = !endOfFrame && time_.realTime + kTimeEpsilon >= s.wakeAt; break;
         case WaitKind::NextFrame: ready = !endOfFrame && time_.frameCount > s.frameMark; break;
-        case WaitKind::EndOfFrame: ready = endOfFrame && time_.frameCount > s.frameMark; break;
+        case WaitKind::EndOfFrame: ready = endOfFrame && time_.frameCount >= s.frameMark; break;
         case WaitKind::Routine: ready = !endOfFrame && !isRoutineRunning(s.wait.other); break;
         case WaitKind::None: ready = !endOfFrame; break;
       }

@@ -1,0 +1,258 @@
+#include "platform/World.h"
+
+#include <gtest/gtest.h>
+
+#include "Probe.h"
+
+using namespace rf;
+using rftest::journal;
+using rftest::Probe;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { journal().clear(); }
+  World world;
+};
+
+TEST_F(WorldTest, CreationRunsOnceOnFirstActivationNotBefore) {
+  GameObject& o = world.createObject("A");
+  o.setActive(false);
+  o.addComponent<Probe>();
+  EXPECT_TRUE(journal().empty());
+  o.setActive(true);
+  o.setActive(false);
+  o.setActive(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"A.create", "A.activate", "A.deactivate", "A.activate"}));
+}
+
+TEST_F(WorldTest, SwitchingATreeVisitsParentsBeforeChildrenDepthFirst) {
+  GameObject& root = world.createObject("R");
+  root.setActive(false);
+  GameObject& a = world.createObject("A", &root);
+  GameObject& a1 = world.createObject("A1", &a);
+  GameObject& b = world.createObject("B", &root);
+  for (GameObject* o : {&root, &a, &a1, &b}) o->addComponent<Probe>();
+  root.setActive(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"R.create", "R.activate", "A.create", "A.activate", "A1.create",
+                                                 "A1.activate", "B.create", "B.activate"}));
+  journal().clear();
+  a.setActive(false);  // only A's subtree goes off
+  root.setActive(false);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"A.deactivate", "A1.deactivate", "R.deactivate", "B.deactivate"}));
+  journal().clear();
+  root.setActive(true);  // A stays off: its own flag is off
+  EXPECT_EQ(journal(), (std::vector<std::string>{"R.activate", "B.activate"}));
+  EXPECT_FALSE(a1.activeInHierarchy());
+}
+
+TEST_F(WorldTest, DisabledComponentsGetNoFrameCalls) {
+  GameObject& o = world.createObject("A");
+  auto& p = o.addComponent<Probe>();
+  p.log = false;
+  world.frame(kFrame);
+  p.setEnabled(false);
+  world.frame(kFrame);
+  world.frame(kFrame);
+  p.setEnabled(true);
+  world.frame(kFrame);
+  EXPECT_EQ(p.frames, 2);
+}
+
+TEST_F(WorldTest, ComponentDisabledInsideItsOwnFrameCallIsSafe) {
+  struct Count : Probe {};
+  GameObject& o = world.createObject("A");
+  std::vector<Probe*> ps;
+  for (int i = 0; i < 4; ++i) {
+    ps.push_back(&o.addComponent<Probe>());
+    ps.back()->log = false;
+  }
+  world.frame(kFrame);
+  ps[1]->setEnabled(false);
+  ps[3]->setEnabled(false);
+  world.frame(kFrame);
+  EXPECT_EQ(ps[0]->frames, 2);
+  EXPECT_EQ(ps[1]->frames, 1);
+  EXPECT_EQ(ps[2]->frames, 2);
+}
+
+struct CopyFixture : WorldTest {
+  void SetUp() override {
+    WorldTest::SetUp();
+    tmpl = &world.createTemplateObject("Coin");
+    glow = &world.createTemplateObject("Glow", tmpl);
+    outside = &world.createObject("Outside");
+    outsideProbe = &outside->addComponent<Probe>();
+    probe = &tmpl->addComponent<Probe>();
+    probe->value = 7;
+    probe->label = "gold";
+    probe->target = glow;
+    probe->peer = outsideProbe;
+    probe->counter = 99;  // state, not scene data
+    innerProbe = &glow->addComponent<Probe>();
+    innerProbe->peer = probe;
+    journal().clear();
+  }
+  GameObject *tmpl, *glow, *outside;
+  Probe *probe, *innerProbe, *outsideProbe;
+};
+
+TEST_F(CopyFixture, CopyIsNamedCloneAndReferencesInsideArePointedToTheCopy) {
+  GameObject& c = world.instantiate(*tmpl, Vec3{3, 4, 0}, 0);
+  EXPECT_EQ(c.name(), "Coin(Clone)");
+  ASSERT_EQ(c.children().size(), 1u);
+  EXPECT_EQ(c.children()[0]->name(), "Glow");
+  auto* cp = c.getComponent<Probe>();
+  auto* ci = c.children()[0]->getComponent<Probe>();
+  EXPECT_EQ(cp->target.get(), c.children()[0]);
+  EXPECT_EQ(cp->peer.get(), outsideProbe);  // outside the copy: unchanged
+  EXPECT_EQ(ci->peer.get(), cp);            // inside: re-pointed
+  EXPECT_EQ(c.transform().position(), (Vec3{3, 4, 0}));
+}
+
+TEST_F(CopyFixture, OnlySceneDataFieldsAreCopied) {
+  GameObject& c = world.instantiate(*tmpl);
+  auto* cp = c.getComponent<Probe>();
+  EXPECT_EQ(cp->value, 7);
+  EXPECT_EQ(cp->label, "gold");
+  EXPECT_EQ(cp->counter, 0);
+}
+
+TEST_F(CopyFixture, ActiveCopyIsCreatedInsideTheCallInactiveOneIsNot) {
+  world.instantiate(*tmpl);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"Coin(Clone).create", "Coin(Clone).activate", "Glow.create",
+                                                 "Glow.activate"}));
+  journal().clear();
+  tmpl->setActive(false);
+  GameObject& off = world.instantiate(*tmpl);
+  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(off.activeSelf());
+  off.setActive(true);
+  EXPECT_EQ(journal().front(), "Coin(Clone).create");
+}
+
+TEST_F(CopyFixture, TemplatesAreNeitherActiveNorFound) {
+  EXPECT_FALSE(tmpl->activeInHierarchy());
+  EXPECT_EQ(world.findObject("Coin"), nullptr);
+  EXPECT_EQ(world.findObject("Glow"), nullptr);
+}
+
+TEST_F(WorldTest, DestructionWaitsForTheEndOfTheFrame) {
+  GameObject& o = world.createObject("Doomed");
+  GameObject& child = world.createObject("Child", &o);
+  child.addComponent<Probe>().log = false;
+  Ref<GameObject> ro(&o), rc(&child);
+  journal().clear();
+  world.destroy(o);
+  EXPECT_EQ(world.findObject("Doomed"), &o);  // still there this frame
+  EXPECT_TRUE(ro);
+  world.frame(kFrame);
+  EXPECT_FALSE(ro);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(world.findObject("Child"), nullptr);
+  EXPECT_EQ(world.liveObjectCount(), 0u);
+}
+
+TEST_F(WorldTest, DelayedDestructionCountsGameSeconds) {
+  GameObject& o = world.createObject("Later");
+  Ref<GameObject> r(&o);
+  world.destroy(o, 0.5);
+  for (int i = 0; i < 29; ++i) world.frame(kFrame);
+  EXPECT_TRUE(r);
+  world.frame(kFrame);
+  EXPECT_FALSE(r);
+  GameObject& paused = world.createObject("Paused");
+  Ref<GameObject> rp(&paused);
+  world.destroy(paused, 0.1);
+  world.time().timeScale = 0;
+  for (int i = 0; i < 60; ++i) world.frame(kFrame);
+  EXPECT_TRUE(rp);
+}
+
+TEST_F(WorldTest, FindsFollowActivationRenamingRetaggingAndDestruction) {
+  GameObject& o = world.createObject("Player");
+  o.setTag("Fim");
+  GameObject& p = world.createObject("Other");
+  p.setTag("Fim");
+  std::vector<GameObject*> found;
+  world.findObjectsWithTag("Fim", found);
+  EXPECT_EQ(found.size(), 2u);
+  o.setActive(false);
+  EXPECT_EQ(world.findObject("Player"), nullptr);
+  world.findObjectsWithTag("Fim", found);
+  EXPECT_EQ(found, (std::vector<GameObject*>{&p}));
+  o.setActive(true);
+  o.setName("Hero");
+  EXPECT_EQ(world.findObject("Player"), nullptr);
+  EXPECT_EQ(world.findObject("Hero"), &o);
+  o.setTag("Dead");
+  EXPECT_EQ(world.findObjectWithTag("Dead"), &o);
+  world.findObjectsWithTag("Fim", found);
+  EXPECT_EQ(found.size(), 1u);
+  auto& probe = p.addComponent<Probe>();
+  EXPECT_EQ(world.findComponent<Probe>(), &probe);
+  world.destroy(p);
+  world.frame(kFrame);
+  EXPECT_EQ(world.findComponent<Probe>(), nullptr);
+  EXPECT_EQ(world.findObjectWithTag("Fim"), nullptr);
+}
+
+TEST_F(WorldTest, InactiveParentHidesChildrenFromFinds) {
+  GameObject& parent = world.createObject("P");
+  world.createObject("Kid", &parent);
+  parent.setActive(false);
+  EXPECT_EQ(world.findObject("Kid"), nullptr);
+  parent.setActive(true);
+  EXPECT_NE(world.findObject("Kid"), nullptr);
+}
+
+TEST_F(WorldTest, WorldPlacementFollowsParents) {
+  GameObject& parent = world.createObject("P");
+  parent.transform().setLocalPosition({10, 0, 0});
+  parent.transform().setLocalRotation(90);
+  parent.transform().setLocalScale({2, 2, 1});
+  GameObject& child = world.createObject("C", &parent);
+  child.transform().setLocalPosition({1, 0, 0});
+  Vec3 p = child.transform().position();
+  EXPECT_NEAR(p.x, 10, 1e-5);
+  EXPECT_NEAR(p.y, 2, 1e-5);
+  EXPECT_FLOAT_EQ(child.transform().rotation(), 90);
+  child.transform().setPosition({10, 4, 0});
+  EXPECT_NEAR(child.transform().localPosition().x, 2, 1e-5);
+  EXPECT_NEAR(child.transform().localPosition().y, 0, 1e-5);
+  uint64_t before = child.transform().stamp();
+  parent.transform().setLocalPosition({0, 0, 0});
+  EXPECT_GT(child.transform().stamp(), before);
+}
+
+TEST_F(WorldTest, DelayedCallRunsByNameUnlessDestroyed) {
+  GameObject& a = world.createObject("A");
+  GameObject& b = world.createObject("B");
+  auto& pa = a.addComponent<Probe>();
+  auto& pb = b.addComponent<Probe>();
+  pa.log = pb.log = false;
+  journal().clear();
+  pa.invoke("Ping", 0.1);
+  pb.invoke("Ping", 0.1);
+  world.destroy(b);
+  for (int i = 0; i < 5; ++i) world.frame(kFrame);
+  EXPECT_TRUE(journal().empty());
+  world.frame(kFrame);
+  world.frame(kFrame);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"A.Ping"}));
+}
+
+TEST_F(WorldTest, TimeScaleFreezesGameTimeNotRealTime) {
+  world.time().timeScale = 0;
+  for (int i = 0; i < 10; ++i) world.frame(kFrame);
+  EXPECT_EQ(world.time().time, 0);
+  EXPECT_NEAR(world.time().realTime, 10 * kFrame, 1e-9);
+  world.time().timeScale = 1;
+  world.frame(1.0);  // a long frame is capped at a third of a second
+  EXPECT_NEAR(world.time().time, 1.0 / 3.0, 1e-9);
+}
+
+}  // namespace
