@@ -1,0 +1,40 @@
+#pragma once
+// The program's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/RewardedVideo.h"
+
+namespace rf {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool checkData = false;
+  std::optional<std::string> scene;
+  std::optional<uint64_t> seed;
+  std::optional<long> frames;
+  std::optional<double> seconds;
+  std::string dataDir;
+  std::string assets;
+  std::string script;
+  std::string record;
+  bool report = false;
+  bool bot = false;
+  std::optional<VideoResult> video;
+  bool videoFails = false;
+  std::string screenshot;
+  bool fullscreen = false;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  std::string settingsFile;
+};
+
+// Parses argv; an error message names the offending argument.
+std::variant<Options, std::string> parseCommandLine(int argc, const char* const* argv);
+const char* helpText();
+
+}  // namespace rf

@@ -1,0 +1,184 @@
+#include "app/Session.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/DataFile.h"
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/RunState.h"
+
+namespace rf {
+
+namespace fs = std::filesystem;
+
+std::string checkAllData(const std::string& assetRoot) {
+  std::string problems;
+  World scratch;
+  scratch.setAssetRoot(assetRoot);
+  std::vector<fs::path> files;
+  for (const char* dir : {"resources", "templates", "scenes"}) {
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fs::path(assetRoot) / dir, ec))
+      if (e.path().extension() == ".json") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& f : files) {
+    std::string error;
+    if (f.parent_path().filename() == "scenes") {
+      std::vector<GameObject*> roots;
+      if (!buildSceneFile(scratch, f.string(), roots, error)) problems += error + "\n";
+      for (GameObject* r : roots) scratch.destroyImmediate(*r);
+    } else if (!scratch.loadTemplate(f.stem().string())) {
+      problems += scratch.lastError() + "\n";
+    }
+  }
+  return problems;
+}
+
+GameObject* findByPath(World& world, std::string_view path) {
+  size_t slash = path.find('/');
+  GameObject* top = world.findObject(path.substr(0, slash));
+  if (!top || slash == std::string_view::npos) return top;
+  GameObject* o = top->findChild(path.substr(slash + 1));
+  return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+Session::Session(const Options& options) : options_(options) {}
+
+Session::~Session() {
+  world_.reset();
+  if (settings_) settings_->flush();
+  installSettings(nullptr);
+  installRewardedVideo(nullptr);
+}
+
+bool Session::start(const std::string& firstScene, uint64_t seed, std::string& error) {
+  SettingsStore::Options so;
+  so.dir = options_.dataDir.empty() ? defaultDataDir() : fs::path(options_.dataDir);
+  settings_ = std::make_unique<SettingsStore>(so);
+  installSettings(settings_.get());
+
+  if (options_.video) video_.setDefaultResult(*options_.video);
+  if (options_.videoFails) video_.setDefaultResult(VideoResult::Failed);
+  installRewardedVideo(&video_);
+
+  Random::seed(seed);
+  world_ = std::make_unique<World>();
+  if (!options_.assets.empty()) world_->setAssetRoot(options_.assets);
+  std::string problems = checkAllData(world_->assetRoot());
+  if (!problems.empty()) {
+    error = "the game data is broken:\n" + problems;
+    return false;
+  }
+  world_->onSceneChanged = [this](const std::string&) { settings_->flush(); };
+  if (!world_->loadSceneNow(firstScene)) {
+    error = world_->lastError();
+    return false;
+  }
+  return true;
+}
+
+void Session::apply(const ScriptAction& a) {
+  Input& in = input();
+  switch (a.kind) {
+    case ScriptActionKind::Press: in.pressButton(a.name); break;
+    case ScriptActionKind::Release: in.releaseButton(a.name); break;
+    case ScriptActionKind::Touch:
+      if (a.touchPhase == TouchPhase::Began) in.touchBegan(a.touchId, {a.x, a.y});
+      else if (a.touchPhase == TouchPhase::Moved) in.touchMoved(a.touchId, {a.x, a.y});
+      else in.touchEnded(a.touchId, {a.x, a.y});
+      break;
+    case ScriptActionKind::Pointer:
+      in.setPointerPosition({a.x, a.y});
+      if (a.pointer == PointerEvent::Down) in.setPointerButton(true);
+      if (a.pointer == PointerEvent::Up) in.setPointerButton(false);
+      break;
+    case ScriptActionKind::Click: {
+      GameObject* o = findByPath(*world_, a.path);
+      const TypeDesc* button = TypeRegistry::instance().find("Button");
+      Component* c = o && button ? o->getComponent(*button) : nullptr;
+      const OpDesc* click = c ? c->type().op("click") : nullptr;
+      if (!click) {
+        std::fprintf(stderr, "runfire: script line %d: no button '%s' to click now; skipped\n", a.line,
+                     a.path.c_str());
+        break;
+      }
+      click->call(*c, OpArg{});
+      break;
+    }
+    case ScriptActionKind::Call: {
+      const TypeDesc* type = TypeRegistry::instance().find(a.name);
+      Component* c = nullptr;
+      if (type) {
+        if (a.path.empty()) {
+          c = world_->findComponent(*type);
+        } else if (GameObject* o = findByPath(*world_, a.path)) {
+          c = o->getComponent(*type);
+        }
+      }
+      const OpDesc* op = c ? c->type().op(a.operation) : nullptr;
+      OpArg arg;
+      if (!op) {
+        std::fprintf(stderr, "runfire: script line %d: no %s%s%s with an operation '%s' now; skipped\n", a.line,
+                     a.name.c_str(), a.path.empty() ? "" : " on ", a.path.c_str(), a.operation.c_str());
+      } else if (!parseOpArg(op->arg, a.argument, arg)) {
+        std::fprintf(stderr, "runfire: script line %d: %s.%s takes %s, got '%s'; skipped\n", a.line, a.name.c_str(),
+                     a.operation.c_str(), argKindName(op->arg), a.argument.c_str());
+      } else {
+        op->call(*c, arg);
+      }
+      break;
+    }
+    case ScriptActionKind::Video: video_.queueResult(a.video); break;
+    case ScriptActionKind::Scene: world_->requestScene(a.name); break;
+    case ScriptActionKind::Checksum: break;  // compared by the runner
+  }
+}
+
+namespace {
+uint64_t mixBytes(uint64_t h, const void* data, size_t n) {
+  auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+void hashTree(uint64_t& h, const GameObject& o) {
+  if (!o.activeInHierarchy()) return;
+  h = mixBytes(h, o.name().data(), o.name().size());
+  Vec3 p = o.transform().position();
+  h = mixBytes(h, &p, sizeof p);
+  for (const GameObject* c : o.children()) hashTree(h, *c);
+}
+}  // namespace
+
+uint64_t Session::checksum() const {
+  uint64_t h = RunState::hash();
+  uint64_t r = Random::stateHash();
+  h = mixBytes(h, &r, sizeof r);
+  size_t n = world_->liveObjectCount();
+  h = mixBytes(h, &n, sizeof n);
+  for (const GameObject* o : world_->roots()) hashTree(h, *o);
+  return h;
+}
+
+nlohmann::json animatorFlags(GameObject& player);
+
+nlohmann::json Session::report(uint64_t frames) const {
+  nlohmann::json j;
+  j["scene"] = world_->sceneName();
+  j["frames"] = frames;
+  j["time"] = world_->time().time;
+  nlohmann::json state = nlohmann::json::object();
+  for (const RunValue& v : RunState::all())
+    std::visit([&](auto* p) { state[v.name] = *p; }, v.target);
+  j["state"] = state;
+  if (GameObject* player = world_->findObject("Player")) j["flags"] = animatorFlags(*player);
+  nlohmann::json prefs = nlohmann::json::object();
+  for (auto& e : settings_->entries()) prefs[e.key] = e.isInt ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
+  j["prefs"] = prefs;
+  j["objects"] = world_->liveObjectCount();
+  return j;
+}
+
+}  // namespace rf

@@ -1,0 +1,55 @@
+#pragma once
+// What every front end of the program shares: the saved progress, the
+// random seed, the checked data, the world with its first scene, the
+// scripted actions, the run's checksum and its JSON report.
+
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/Script.h"
+#include "platform/RewardedVideo.h"
+#include "platform/SettingsStore.h"
+#include "platform/World.h"
+
+namespace rf {
+
+// Loads every scene and template of the asset folder in a scratch world;
+// returns the problems found, one per line (empty when all is well).
+std::string checkAllData(const std::string& assetRoot);
+
+// Finds an active object by a path of names from the top level.
+GameObject* findByPath(World& world, std::string_view path);
+
+class Session {
+ public:
+  explicit Session(const Options& options);
+  ~Session();
+
+  // Opens the store, seeds the random source, checks the data and loads the
+  // first scene. On failure returns false with a message for the user.
+  bool start(const std::string& firstScene, uint64_t seed, std::string& error);
+
+  World& world() { return *world_; }
+  SettingsStore& settings() { return *settings_; }
+  ScriptedRewardedVideo& scriptedVideo() { return video_; }
+
+  // Applies one scripted action between frames. Targets that do not exist
+  // are reported on stderr and skipped.
+  void apply(const ScriptAction& action);
+
+  // A hash of the run state: the shared run values, the random source, the
+  // objects of the scene and where they are.
+  uint64_t checksum() const;
+  nlohmann::json report(uint64_t frames) const;
+
+ private:
+  Options options_;
+  std::unique_ptr<SettingsStore> settings_;
+  ScriptedRewardedVideo video_;
+  std::unique_ptr<World> world_;
+};
+
+}  // namespace rf

@@ -1,0 +1,44 @@
+// runfire: the game window, or the headless program with --headless.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/Headless.h"
+#include "app/Session.h"
+
+#ifdef RUNFIRE_HAVE_SDL
+#include "app/Desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  auto parsed = rf::parseCommandLine(argc, argv);
+  if (auto* e = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "runfire: %s\n", e->c_str());
+    return 2;
+  }
+  rf::Options o = std::get<rf::Options>(parsed);
+  if (o.help) {
+    std::fputs(rf::helpText(), stdout);
+    return 0;
+  }
+  if (o.checkData) {
+    rf::World w;
+    if (!o.assets.empty()) w.setAssetRoot(o.assets);
+    std::string problems = rf::checkAllData(w.assetRoot());
+    if (!problems.empty()) {
+      std::fprintf(stderr, "%s", problems.c_str());
+      return 1;
+    }
+    std::printf("runfire: all scenes and templates load\n");
+    return 0;
+  }
+  if (o.headless) return rf::runHeadless(o);
+#ifdef RUNFIRE_HAVE_SDL
+  return rf::runDesktop(o);
+#else
+  std::fprintf(stderr, "runfire: this build has no window; running the headless program\n");
+  return rf::runHeadless(o);
+#endif
+}

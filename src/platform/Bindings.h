@@ -1,0 +1,116 @@
+#pragma once
+// The player's settings file: which physical inputs drive each named button
+// of Input, the sound volumes and the window preferences.
+//
+// The file is JSON with comments allowed:
+//   {
+//     "buttons": { "Jump": { "keys": ["Up", "W", "Space"], "mouse": [], "gamepad": ["a", "dpup", "lefty-"] }
+//     }, "volume":  { "music": 0.8, "effects": 1.0 }, "window":  { "fullscreen": false, "width": 1280,
+//     "height": 720 }
+//   }
+// Every section and field is optional; what is left out keeps its default.
+// A button listed under "buttons" replaces all of that button's defaults
+// (keys, mouse and gamepad together, a list left out being empty); buttons not
+// listed keep theirs; new button names are allowed.
+//
+// Names of physical inputs:
+//   - keys: SDL key names ("Up", "W", "Space", "Escape", "Return"), kept as
+//     written so the SDL back end can pass them to SDL_GetKeyFromName, which
+//     also reports names it does not know; compared here without regard to case;
+//   - mouse: "left", "right", "middle", "x1", "x2";
+//   - gamepad: SDL game controller names: a button ("a", "start", "dpup",
+//     "rightshoulder" ...), a stick direction as axis and sign ("lefty-" is the
+//     left stick pushed up, since SDL's y axes grow downwards), or a trigger
+//     ("lefttrigger", "righttrigger").
+// Mouse and gamepad names are checked and stored in lower case.
+//
+// This header includes no SDL; a Bindings is a plain value, built at start-up
+// and read by the back end. Lookups allocate nothing.
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rf {
+
+class Bindings {
+ public:
+  struct Button {
+    std::string name;                  // the name Input knows the button by ("Jump")
+    std::vector<std::string> keys;     // SDL key names, as written in the file
+    std::vector<std::string> mouse;    // lower case
+    std::vector<std::string> gamepad;  // lower case
+    bool operator==(const Button&) const = default;
+  };
+
+  struct WindowPrefs {
+    bool fullscreen = false;
+    int width = 1280, height = 720;  // pixels, when not fullscreen; both above 0
+    bool operator==(const WindowPrefs&) const = default;
+  };
+
+  // A default-constructed Bindings binds nothing and has the default volumes
+  // and window; defaults() is the built-in set.
+  Bindings() = default;
+
+  // The built-in settings: "Jump" Up/W/Space, gamepad a/dpup/lefty-; "Slide"
+  // Down/S, dpdown/lefty+; "Fire" J and the left mouse button, x/rightshoulder;
+  // "Pause" Escape/P, start; music volume 0.8, effects 1.0; a 1280x720 window.
+  static Bindings defaults();
+
+  // The defaults as a commented settings file, for a program that writes one
+  // out when there is none. Parsing it gives defaults().
+  static std::string defaultsText();
+
+  // Reads the settings file at path. A missing file gives the defaults. The
+  // error is one line naming the file: the line and column of malformed JSON,
+  // or the JSON path of a wrong field ("settings.json: buttons.Jump.keys[1]:
+  // expected a key name, got number").
+  static std::variant<Bindings, std::string> loadFile(const std::filesystem::path& path);
+
+  // As loadFile, from text; fileName is only used in error messages.
+  static std::variant<Bindings, std::string> parse(std::string_view text, std::string fileName);
+
+  // Every button, the defaults first in their order, then new names in the
+  // order of the file.
+  const std::vector<Button>& buttons() const { return buttons_; }
+  // The button of that exact name, or null. Valid while this Bindings lives
+  // unchanged.
+  const Button* findButton(std::string_view name) const;
+
+  // The names of the buttons that a physical input drives, each once, in the
+  // order of buttons(); empty for an input bound to nothing. Matching ignores
+  // case. The span is valid while this Bindings lives unchanged.
+  std::span<const std::string> buttonsForKey(std::string_view keyName) const;
+  std::span<const std::string> buttonsForMouse(std::string_view mouseButton) const;
+  std::span<const std::string> buttonsForGamepad(std::string_view gamepadInput) const;
+
+  float musicVolume() const { return music_; }      // 0..1
+  float effectsVolume() const { return effects_; }  // 0..1
+  const WindowPrefs& window() const { return window_; }
+
+  bool operator==(const Bindings& o) const {
+    return buttons_ == o.buttons_ && music_ == o.music_ && effects_ == o.effects_ && window_ == o.window_;
+  }
+
+ private:
+  // One physical input and the buttons it drives.
+  struct Lookup {
+    std::string input;
+    std::vector<std::string> buttons;
+  };
+  friend class BindingsReader;
+
+  static std::span<const std::string> lookup(const std::vector<Lookup>& table, std::string_view input);
+  void buildLookups();
+
+  std::vector<Button> buttons_;
+  std::vector<Lookup> byKey_, byMouse_, byGamepad_;
+  float music_ = 0.8f, effects_ = 1.0f;
+  WindowPrefs window_;
+};
+
+}  // namespace rf

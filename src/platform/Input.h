@@ -1,0 +1,179 @@
+#pragma once
+// The input the game reads each frame: named buttons, the pointer, touches and
+// the screen size, plus the camera's screen-to-world conversion.
+//
+// Two sides use an Input:
+//   - a back end (the headless script player, the SDL back end) feeds it
+//     between frames with pressButton(), setPointerButton(), touchBegan() ...;
+//   - the engine calls beginFrame() once at the start of every frame (step 1 of
+//     the frame), which turns what was fed since the last frame into this
+//     frame's state; the logic then reads that state for the rest of the frame.
+// Everything fed becomes visible at the next beginFrame(), except the screen
+// size, which takes effect at once (scenes are loaded and cameras fitted before
+// the first frame runs). Reads never change the state, so every component sees
+// the same input during a frame.
+//
+// Coordinates: screen pixels, origin at the lower left corner of the screen, y
+// going up (the same direction as the world). Back ends whose windows count y
+// downwards convert: y = screenHeight - windowY.
+//
+// Steady play allocates nothing: a button name is stored the first time it is
+// fed or added (addButton), touches live in a fixed array of kMaxTouches.
+// Everything runs on the logic thread; an Input is not thread-safe.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace rf {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// One touch as seen this frame.
+struct Touch {
+  int id = 0;  // the back end's finger id, the same for the whole life of the touch
+  TouchPhase phase = TouchPhase::Began;
+  Vec2 position;       // screen pixels
+  Vec2 deltaPosition;  // movement since the previous frame, screen pixels (0 in the Began frame)
+};
+
+// What screenToWorld needs to know about a camera. The drawing model's camera
+// fills one of these.
+struct CameraView {
+  Vec2 position;                 // world position of the centre of the view
+  float orthographicSize = 5;    // half the view height in world units
+  Rect viewport{0, 0, 1, 1};     // the part of the screen the camera draws into, in fractions of it
+  int screenW = 0, screenH = 0;  // screen size in pixels
+  // Width over height of the picture: viewport.w * screenW / (viewport.h * screenH).
+  float aspect() const;
+};
+
+// Converts a point in screen pixels (y up) to world units through cam. The
+// viewport's centre maps to cam.position, its top edge to position.y +
+// orthographicSize, its right edge to position.x + orthographicSize * aspect.
+// Points outside the viewport (on letterbox bars) extrapolate along the same
+// mapping. An empty viewport or screen maps everything to cam.position.
+Vec2 screenToWorld(Vec2 screen, const CameraView& cam);
+
+class Input {
+ public:
+  static constexpr int kMaxTouches = 10;
+
+  Input();
+
+  // ---- Feeding: back ends, between frames only (never during a frame). ----
+
+  // Several physical keys may drive one named button: the button is held while
+  // at least one of them is held. A release without a matching press (a key
+  // that went down before the window had focus) is ignored.
+  void pressButton(std::string_view name);
+  void releaseButton(std::string_view name);
+  // Releases every held button and the pointer and cancels every touch; for a
+  // back end whose window lost focus, since the key-ups of that time never come.
+  void releaseAll();
+
+  void setPointerButton(bool down);
+  void setPointerPosition(Vec2 screenPixels);
+
+  // Touch events by the back end's finger id. A touch begun while kMaxTouches
+  // are live is dropped, with its later events. Moves and ends of an unknown id
+  // are ignored. A began id that is still live ends the old touch (Canceled).
+  void touchBegan(int id, Vec2 screenPixels);
+  void touchMoved(int id, Vec2 screenPixels);
+  void touchEnded(int id, Vec2 screenPixels);
+  void touchCanceled(int id, Vec2 screenPixels);
+
+  // Takes effect immediately (see the top of this header).
+  void setScreenSize(int width, int height);
+
+  // Stores a button name ahead of play, so that the first press of it does not
+  // allocate; returns its index. Adding a known name returns the same index.
+  int addButton(std::string_view name);
+
+  // ---- The frame: the engine only, once at the start of each frame. ----
+
+  // Makes this frame's state from what was fed since the last call.
+  // Buttons and the pointer: a frame reports at most one press and one release
+  // of each, and when it reports both, the press came first (a tap inside one
+  // frame: pressed and released this frame, not held). Changes that do not fit
+  // that shape are kept for the next frames, so that no tap is lost and the
+  // order is kept: a held button released and pressed again inside one frame is
+  // released this frame and pressed the next. (A flood of more than a few taps
+  // between two frames loses the extra ones, never the final state.)
+  // Touches: a touch reported Ended or Canceled last frame is removed; a touch
+  // fed since is reported Began at the position where it began; the others are
+  // Moved (they moved since the last frame) or Stationary; an ended touch is
+  // reported Ended (or Canceled) at its last position for one frame. A touch
+  // that began and ended inside one frame is Began in this frame and Ended in
+  // the next, with the movement in its deltaPosition.
+  void beginFrame();
+
+  // ---- Reading: the logic, during a frame. ----
+  // Names of buttons never fed nor added read as up.
+
+  bool isButtonDown(std::string_view name) const;      // held
+  bool isButtonPressed(std::string_view name) const;   // went down this frame
+  bool isButtonReleased(std::string_view name) const;  // went up this frame
+
+  bool isPointerDown() const { return pointer_.down; }
+  bool isPointerPressed() const { return pointer_.pressed; }
+  bool isPointerReleased() const { return pointer_.released; }
+  Vec2 pointerPosition() const { return pointerPosition_; }
+
+  // Touches of this frame in the order they began; index 0..touchCount()-1
+  // (another index gives a Canceled touch with id -1, which no logic acts on).
+  // A reference is valid until the next beginFrame() or touch feeding.
+  int touchCount() const { return touchCount_; }
+  const Touch& touch(int index) const;
+
+  int screenWidth() const { return screenW_; }
+  int screenHeight() const { return screenH_; }
+
+ private:
+  // Edges of a button or the pointer. `pending` counts the changes fed and not
+  // yet reported; changes alternate, so the count and `down` say what they are.
+  struct Edges {
+    bool down = false, pressed = false, released = false;
+    int pending = 0;
+    void change();
+    void advance();
+  };
+  struct Button {
+    std::string name;
+    int holders = 0;  // physical keys holding it now
+    Edges edges;
+  };
+  struct TouchRecord {
+    Touch shown;           // what the logic sees this frame
+    Vec2 latest;           // last position fed
+    bool visible = false;  // has been reported at least once
+    bool endFed = false;   // ended or canceled since it was last reported
+    bool canceled = false;
+  };
+
+  const Button* findButton(std::string_view name) const;
+  Button& button(std::string_view name);
+  TouchRecord* findLiveTouch(int id);
+  void endTouch(int id, Vec2 position, bool canceled);
+
+  std::vector<Button> buttons_;
+  Edges pointer_;
+  bool pointerHeld_ = false;  // as fed
+  Vec2 pointerFed_, pointerPosition_;
+  std::array<TouchRecord, kMaxTouches> touches_{};
+  int touchRecords_ = 0;  // records in use, in the order they began; visible ones first
+  int touchCount_ = 0;    // visible records
+  int screenW_ = 0, screenH_ = 0;
+};
+
+// The process-wide input the logic reads. The engine owns the instance and
+// installs it before the first frame; installInput(nullptr) restores the
+// built-in default instance. The installed object must outlive its
+// installation. Not to be switched during a frame.
+Input& input();
+void installInput(Input* instance);
+
+}  // namespace rf

@@ -1,0 +1,41 @@
+#pragma once
+// The run's shared values, listed by name ("PlayerController.SpeedGlobal")
+// for reports, checksums of recorded runs and tests. The values themselves
+// stay static members of the classes that own them; each owner lists its
+// values once with RF_RUN_VALUE in its .cpp.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace rf {
+
+struct RunValue {
+  std::string name;
+  std::variant<bool*, int*, float*, double*, std::string*> target;
+};
+
+class RunState {
+ public:
+  static bool add(std::string name, bool* v) { return push({std::move(name), v}); }
+  static bool add(std::string name, int* v) { return push({std::move(name), v}); }
+  static bool add(std::string name, float* v) { return push({std::move(name), v}); }
+  static bool add(std::string name, double* v) { return push({std::move(name), v}); }
+  static bool add(std::string name, std::string* v) { return push({std::move(name), v}); }
+  // Sorted by name.
+  static const std::vector<RunValue>& all();
+  // A hash of every value (bit patterns of numbers), for run checksums.
+  static uint64_t hash();
+
+ private:
+  static bool push(RunValue v);
+};
+
+}  // namespace rf
+
+#define RF_RUN_CAT2(a, b) a##b
+#define RF_RUN_CAT(a, b) RF_RUN_CAT2(a, b)
+// RF_RUN_VALUE(PlayerController, SpeedGlobal) lists PlayerController::SpeedGlobal.
+#define RF_RUN_VALUE(Class, field) \
+  static const bool RF_RUN_CAT(rf_run_value_, __LINE__) = ::rf::RunState::add(#Class "." #field, &Class::field);
