@@ -86,8 +86,8 @@ void Session::apply(const ScriptAction& a) {
     case ScriptActionKind::Press: in.pressButton(a.name); break;
     case ScriptActionKind::Release: in.releaseButton(a.name); break;
     case ScriptActionKind::Touch:
-      if (a.touchPhase == TouchPhase::Began) in.touchBegan(a.touchId, {a.x, a.y});
-      else if (a.touchPhase == TouchPhase::Moved) in.touchMoved(a.touchId, {a.x, a.y});
+      if (a.touchEvent == TouchEvent::Began) in.touchBegan(a.touchId, {a.x, a.y});
+      else if (a.touchEvent == TouchEvent::Moved) in.touchMoved(a.touchId, {a.x, a.y});
       else in.touchEnded(a.touchId, {a.x, a.y});
       break;
     case ScriptActionKind::Pointer:
