@@ -175,7 +175,8 @@ nlohmann::json Session::report(uint64_t frames) const {
   j["state"] = state;
   if (GameObject* player = world_->findObject("Player")) j["flags"] = animatorFlags(*player);
   nlohmann::json prefs = nlohmann::json::object();
-  for (auto& e : settings_->entries()) prefs[e.key] = e.isInt ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
+  for (auto& e : settings_->entries())
+    prefs[e.key] = e.type == SettingsStore::ValueType::Int ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
   j["prefs"] = prefs;
   j["objects"] = world_->liveObjectCount();
   return j;

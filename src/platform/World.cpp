@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 
 #include "platform/DataFile.h"
 #include "platform/Input.h"
+#include "platform/RewardedVideo.h"
 
 namespace rf {
 
@@ -459,6 +461,8 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
 
 void World::resumeRoutine(uint32_t index) {
   auto h = routines_[index].h;
+  if (routines_[index].wait.kind == WaitKind::EndOfFrame) --endOfFrameWaiters_;
+  routines_[index].wait.kind = WaitKind::None;
   routines_[index].running = true;
   h.resume();
   RoutineSlot& s = routines_[index];  // the vector may have grown meanwhile
@@ -472,7 +476,10 @@ void World::resumeRoutine(uint32_t index) {
     case WaitKind::GameSeconds: s.wakeAt = time_.time + s.wait.value; break;
     case WaitKind::RealSeconds: s.wakeAt = time_.realTime + s.wait.value; break;
     case WaitKind::NextFrame: s.frameMark = time_.frameCount; break;
-    case WaitKind::EndOfFrame: s.frameMark = time_.frameCount + (endOfFramePass_ ? 1 : 0); break;
+    case WaitKind::EndOfFrame:
+      s.frameMark = time_.frameCount + (endOfFramePass_ ? 1 : 0);
+      ++endOfFrameWaiters_;
+      break;
     default: break;
   }
 }
@@ -480,6 +487,9 @@ void World::resumeRoutine(uint32_t index) {
 void World::finishRoutine(uint32_t index) {
   RoutineSlot& s = routines_[index];
   if (!s.live) return;
+  if (s.wait.kind == WaitKind::EndOfFrame) --endOfFrameWaiters_;
+  s.wait.kind = WaitKind::None;
+  routinesEnded_ = true;
   auto h = s.h;
   s.live = false;
   s.h = nullptr;
@@ -537,6 +547,7 @@ void World::cancelInvokes(Component& owner) {
 }
 
 void World::runRoutines(bool endOfFrame) {
+  if (endOfFrame && endOfFrameWaiters_ == 0) return;
   endOfFramePass_ = endOfFrame;
   // Routines and delayed calls run interleaved in the order they were started.
   size_t nr = routineOrder_.size();
@@ -577,6 +588,14 @@ void World::runRoutines(bool endOfFrame) {
     }
   }
   // Drop finished entries, keeping the order.
+  if (!routinesEnded_) {
+    endOfFramePass_ = false;
+    if (!endOfFrame && !delayed_.empty())
+      delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.op; }),
+                     delayed_.end());
+    return;
+  }
+  routinesEnded_ = false;
   size_t w = 0;
   for (size_t r = 0; r < routineOrder_.size(); ++r) {
     OrderEntry e = routineOrder_[r];
@@ -599,8 +618,9 @@ void World::frame(double realDt) {
   time_.realTime += dt;
   double scaled = dt * time_.timeScale;
 
-  // 1. input
+  // 1. input, and the answer of a rewarded video that has ended
   input().beginFrame();
+  rewardedVideo().update(dt);
 
   // 2. fixed physics steps
   physicsDebt_ += scaled;
@@ -653,7 +673,10 @@ void World::runDestruction() {
     if (auto* o = static_cast<GameObject*>(handles().resolve(id))) destroyImmediate(*o);
 }
 
-void World::reclaimMemory() { ++reclaimRequests_; }
+void World::reclaimMemory() {
+  ++reclaimRequests_;
+  malloc_trim(0);
+}
 
 // ---------------------------------------------------------------- templates and scenes
 

@@ -269,6 +269,8 @@ class World {
   std::unique_ptr<SceneLoad> load_;
   int reclaimRequests_ = 0;
   bool endOfFramePass_ = false;
+  bool routinesEnded_ = false;
+  int endOfFrameWaiters_ = 0;
   World* previous_ = nullptr;
 };
 

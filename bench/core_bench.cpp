@@ -1,0 +1,177 @@
+// Engine core figures: routine allocation and resume cost, find by tag,
+// template copies. Printed as counters measured in the same run.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+
+#include "platform/Describe.h"
+#include "platform/World.h"
+
+// ---- allocation counting: malloc, calloc, realloc and operator new
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+std::atomic<long> gAllocs{0};
+bool gCounting = false;
+}  // namespace
+
+extern "C" void* malloc(size_t n) {
+  if (gCounting) ++gAllocs;
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t a, size_t b) {
+  if (gCounting) ++gAllocs;
+  return __libc_calloc(a, b);
+}
+extern "C" void* realloc(void* p, size_t n) {
+  if (gCounting) ++gAllocs;
+  return __libc_realloc(p, n);
+}
+extern "C" void free(void* p) { __libc_free(p); }
+void* operator new(size_t n) {
+  if (gCounting) ++gAllocs;
+  if (void* p = __libc_malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, size_t) noexcept { __libc_free(p); }
+
+using namespace rf;
+
+namespace {
+
+class Worker : public Component {
+ public:
+  static void describe(TypeBuilder<Worker>&) {}
+  Routine twoFrames() {
+    co_await nextFrame();
+    co_await nextFrame();
+  }
+  Routine forever() {
+    for (;;) co_await nextFrame();
+  }
+};
+RF_COMPONENT(Worker)
+
+struct Virtual {
+  virtual ~Virtual() = default;
+  virtual void step() = 0;
+};
+struct VirtualImpl final : Virtual {
+  int n = 0;
+  void step() override { ++n; }
+};
+
+void BM_RoutinesAllocateNothingAfterWarmUp(benchmark::State& state) {
+  World world;
+  Worker& w = world.createObject("W").addComponent<Worker>();
+  auto cycle = [&] {
+    for (int i = 0; i < 10000; ++i) w.startRoutine(w.twoFrames());
+    for (int f = 0; f < 3; ++f) world.frame(1.0 / 60);
+  };
+  cycle();  // warm-up: the pool and the scheduler's lists reach their size
+  long allocs = 0;
+  for (auto _ : state) {
+    gAllocs = 0;
+    gCounting = true;
+    cycle();
+    gCounting = false;
+    allocs = gAllocs;
+  }
+  state.counters["allocations_per_10000_routines"] = static_cast<double>(allocs);
+}
+BENCHMARK(BM_RoutinesAllocateNothingAfterWarmUp)->Iterations(5);
+
+double secondsOf(auto&& f, int reps) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < reps; ++i) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
+}
+
+void BM_ResumeCostVersusVirtualCall(benchmark::State& state) {
+  constexpr int kRoutines = 10000;
+  World world;
+  Worker& w = world.createObject("W").addComponent<Worker>();
+  double empty = secondsOf([&] { world.frame(1.0 / 60); }, 200);
+  for (int i = 0; i < kRoutines; ++i) w.startRoutine(w.forever());
+  world.frame(1.0 / 60);
+  double busy = secondsOf([&] { world.frame(1.0 / 60); }, 200);
+  double perResume = (busy - empty) / kRoutines;
+
+  std::vector<std::unique_ptr<Virtual>> objs;
+  for (int i = 0; i < kRoutines; ++i) objs.push_back(std::make_unique<VirtualImpl>());
+  double perCall = secondsOf(
+                       [&] {
+                         for (auto& o : objs) o->step();
+                         benchmark::ClobberMemory();
+                       },
+                       2000) /
+                   kRoutines;
+  for (auto _ : state) benchmark::DoNotOptimize(perResume);
+  state.counters["resume_ns"] = perResume * 1e9;
+  state.counters["virtual_call_ns"] = perCall * 1e9;
+  state.counters["resume_over_virtual_call"] = perResume / perCall;
+}
+BENCHMARK(BM_ResumeCostVersusVirtualCall)->Iterations(1);
+
+void BM_FindByTagScales(benchmark::State& state) {
+  auto costAmong = [](int n) {
+    World world;
+    for (int i = 0; i < n; ++i) world.createObject("O" + std::to_string(i)).setTag(i % 10 == 0 ? "Fim" : "Other");
+    world.createObject("Target").setTag("Rare");
+    std::vector<GameObject*> out;
+    return secondsOf(
+        [&] {
+          world.findObjectsWithTag("Rare", out);
+          benchmark::DoNotOptimize(out.data());
+        },
+        200000);
+  };
+  double small = costAmong(100), large = costAmong(10000);
+  for (auto _ : state) benchmark::DoNotOptimize(small);
+  state.counters["find_ns_among_100"] = small * 1e9;
+  state.counters["find_ns_among_10000"] = large * 1e9;
+  state.counters["ratio_10000_over_100"] = large / small;
+}
+BENCHMARK(BM_FindByTagScales)->Iterations(1);
+
+void BM_CopyFiftyObjectTemplate(benchmark::State& state) {
+  World world;
+  GameObject& root = world.createTemplateObject("Segment");
+  for (int i = 0; i < 49; ++i) {
+    GameObject& c = world.createTemplateObject("Part " + std::to_string(i), &root);
+    c.setTag("Coins");
+    c.transform().setLocalPosition({static_cast<float>(i), 1, 0});
+  }
+  long objects = 0;
+  std::vector<GameObject*> copies;
+  auto t0 = std::chrono::steady_clock::now();
+  double paused = 0;
+  for (auto _ : state) {
+    copies.push_back(&world.instantiate(root, Vec3{0, 0, 0}, 0));
+    objects += 50;
+    if (copies.size() == 100) {
+      state.PauseTiming();
+      auto p0 = std::chrono::steady_clock::now();
+      for (auto* c : copies) world.destroyImmediate(*c);
+      copies.clear();
+      paused += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
+      state.ResumeTiming();
+    }
+  }
+  double ms = (std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() - paused) * 1000;
+  state.counters["objects_per_ms"] = static_cast<double>(objects) / ms;
+}
+BENCHMARK(BM_CopyFiftyObjectTemplate);
+
+}  // namespace
+
+BENCHMARK_MAIN();
