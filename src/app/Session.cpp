@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Animator.h"
 #include "platform/DataFile.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
@@ -162,7 +163,17 @@ uint64_t Session::checksum() const {
   return h;
 }
 
-nlohmann::json animatorFlags(GameObject& player);
+namespace {
+// The flag parameters of an object's animation controller, by name.
+nlohmann::json animatorFlags(GameObject& o) {
+  nlohmann::json flags = nlohmann::json::object();
+  auto* anim = o.getComponent<Animator>();
+  if (!anim || !anim->asset()) return flags;
+  for (const AnimatorParameter& p : anim->asset()->parameters())
+    if (p.kind == ParameterKind::Flag) flags[p.name] = anim->getBool(p.name);
+  return flags;
+}
+}  // namespace
 
 nlohmann::json Session::report(uint64_t frames) const {
   nlohmann::json j;

@@ -1161,3 +1161,15 @@ void AnimationSystem::lateFrame(float dt) {
 }
 
 }  // namespace rf
+
+namespace rf {
+namespace {
+// Data files may name only controllers that exist under the current world's assets.
+const bool kControllerNamesChecked =
+    (setNameChecker(NameKind::Controller,
+                    [](std::string_view n) {
+                      return !World::hasCurrent() || animationControllerExists(World::current().assetRoot(), n);
+                    }),
+     true);
+}  // namespace
+}  // namespace rf

@@ -1,0 +1,402 @@
+#pragma once
+// The drawing model: what the scene shows, as plain data for a back end.
+//
+// Components describe what is drawn (Sprite, LineRenderer, RepeatingPicture,
+// and the UI elements of Ui.h); a Camera says what part of the world is seen
+// and where on the screen. Every frame, in the frame's drawing step (step 6:
+// after every onBeforeDraw), the DrawSystem of the World turns them into one
+// DrawList: items sorted in the order they are painted, world items first,
+// then UI. A back end reads the list after World::frame() returns and paints
+// it; it never looks at components. The logic never calls a back end.
+//
+// Units: world items are in world units (metres), UI items in screen pixels
+// with the origin at the lower left corner and y going up (as Input). Angles
+// are degrees counter-clockwise.
+//
+// Painting a list:
+//   1. clear the whole screen to black;
+//   2. fill viewportPixels() with clearColor() (when hasCamera());
+//   3. paint the World items in order, mapping world to pixels with
+//      worldToPixel() (the camera's view fills the viewport rectangle; the
+//      back end may clip to it);
+//   4. paint the Ui items in order, in pixels.
+//
+// Steady play allocates nothing here: the list, its text storage and the
+// system's scratch lists keep their capacity from frame to frame, and
+// pictures are referred to by interned ids.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Animator.h"
+#include "platform/Component.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/Names.h"
+#include "platform/World.h"
+
+namespace rf {
+
+template <class T>
+class TypeBuilder;
+class DrawSystem;
+
+// ---------------------------------------------------------------- pictures
+
+// An interned picture name: stable for the whole process. 0 is "no picture"
+// (a plain rectangle in the tint).
+using PictureId = uint32_t;
+
+// The picture names data files may use. A name is known when a file
+// <asset root>/art/<name>.txt exists (the asset root of the current World;
+// the folder is listed the first time a name is asked for under that root,
+// so a file added later needs rescan()), or when it was added in code (tests,
+// built-in pictures). The data loader checks every PictureName with has().
+class PictureCatalogue {
+ public:
+  static bool has(std::string_view name);
+  // Makes a name known for the rest of the process.
+  static void add(std::string_view name);
+  // Lists <assetRoot>/art/*.txt again.
+  static void rescan(const std::string& assetRoot);
+  // 0 for an empty name; otherwise a fixed non-zero id (unknown names are
+  // interned too). Interning a new name allocates; looking one up does not.
+  static PictureId id(std::string_view name);
+  // The name of an id, valid for the whole process; "" for 0 or unknown ids.
+  static std::string_view name(PictureId id);
+};
+
+// ---------------------------------------------------------------- the list
+
+enum class DrawLayer : uint8_t { World, Ui };
+enum class DrawKind : uint8_t {
+  Sprite,     // the picture stretched over rect, rotated about origin
+  Line,       // a band of `width` from `from` to `to`, picture stretched along it
+  Repeating,  // the picture repeated over rect (see textureOffset)
+  Image,      // UI picture or plain rectangle (images, bars, slider parts)
+  Text,       // a line of text in rect (see DrawList::text)
+};
+enum class TextAlign : uint8_t { Left, Center, Right };
+// How a UI image of a button looks; None for everything that is no button.
+enum class UiLook : uint8_t { None, Normal, Hover, Pressed, Disabled };
+
+struct DrawItem {
+  DrawLayer layer = DrawLayer::World;
+  DrawKind kind = DrawKind::Sprite;
+  UiLook look = UiLook::None;
+  TextAlign align = TextAlign::Left;
+  bool flipX = false, flipY = false;
+  PictureId picture = 0;
+  int sortingOrder = 0;
+  uint32_t sequence = 0;  // creation order of the component that made it
+  uint16_t part = 0;      // order among the items of one component
+
+  // World units (World layer) or screen pixels (Ui layer); x, y is the lower
+  // left corner before rotation. For lines, the bounds of the band.
+  Rect rect;
+  Vec2 origin;         // the point rect rotates about (the object's position)
+  float rotation = 0;  // degrees counter-clockwise
+  Color tint;
+
+  // Repeating: texture coordinate across the rect, s and t from 0 to 1:
+  // (tiling.x * s + textureOffset.x, tiling.y * t + textureOffset.y), the
+  // picture repeating every whole unit.
+  Vec2 textureOffset;
+  Vec2 tiling{1, 1};
+
+  // Line: world points and width in world units.
+  Vec2 from, to;
+  float width = 0;
+
+  // Text: the string is DrawList::text(item); fontSize is the height of a
+  // line in the units of rect.
+  uint32_t textBegin = 0, textSize = 0;
+  float fontSize = 0;
+};
+
+// The screen-space canvas: the main camera's viewport area of the screen (the
+// whole screen without a camera), laid out at a reference resolution of
+// 1920 × 1080 scaled to fit inside it.
+struct UiCanvas {
+  static constexpr float kReferenceWidth = 1920;
+  static constexpr float kReferenceHeight = 1080;
+
+  Rect pixels{0, 0, kReferenceWidth, kReferenceHeight};  // screen pixels covered
+  float scale = 1;                                       // screen pixels per reference pixel
+
+  static UiCanvas fit(Rect pixels);
+  // Its size in reference pixels: 1920 × 1080 for a 16:9 viewport, wider or
+  // taller otherwise.
+  Vec2 size() const;
+  Vec2 toScreen(Vec2 reference) const;
+};
+
+// What is painted in one frame; see the top of this header.
+class DrawList {
+ public:
+  // Painting order.
+  const std::vector<DrawItem>& items() const { return items_; }
+  // The text of a Text item; valid until the next build.
+  std::string_view text(const DrawItem& item) const;
+
+  int screenWidth() const { return screenW_; }
+  int screenHeight() const { return screenH_; }
+  // Without a camera no world item is listed.
+  bool hasCamera() const { return hasCamera_; }
+  const CameraView& camera() const { return view_; }
+  float aspect() const { return aspect_; }
+  // The camera's viewport on the screen, in pixels.
+  Rect viewportPixels() const { return viewportPixels_; }
+  // The part of the world the camera sees, in world units.
+  Rect worldView() const { return worldView_; }
+  Color clearColor() const { return clearColor_; }
+  const UiCanvas& canvas() const { return canvas_; }
+  uint64_t frame() const { return frame_; }
+
+  // World units to screen pixels: worldView() onto viewportPixels().
+  Vec2 worldToPixel(Vec2 world) const;
+  Rect worldToPixel(Rect world) const;
+
+ private:
+  friend class DrawSystem;
+  std::vector<DrawItem> items_;
+  std::vector<char> text_;
+  int screenW_ = 0, screenH_ = 0;
+  bool hasCamera_ = false;
+  CameraView view_;
+  float aspect_ = 0;
+  Rect viewportPixels_, worldView_;
+  Color clearColor_{0, 0, 0, 1};
+  UiCanvas canvas_;
+  uint64_t frame_ = 0;
+};
+
+// The screen size the drawing model works with: Input's, or 1920 × 1080
+// while no back end has set one.
+struct ScreenSize {
+  int width = 0, height = 0;
+  static ScreenSize current();
+};
+
+// ---------------------------------------------------------------- drawables
+
+// A component that puts items in the draw list. Its onBeforeDraw hands it to
+// the drawing system, which calls emit() after every onBeforeDraw of the
+// frame, so whatever the logic sets before drawing counts. Only enabled
+// components of active objects are drawn.
+class Drawable : public Component {
+ public:
+  // The order of creation, for ties in the painting order.
+  uint32_t drawSequence() const { return sequence_; }
+  void onBeforeDraw() final;
+  // Adds this component's items to out (see DrawSystem's building calls).
+  virtual void emit(DrawSystem& out) = 0;
+
+ protected:
+  Drawable();
+
+ private:
+  uint32_t sequence_;
+  DrawSystem* system_ = nullptr;
+};
+
+// Keeps the interned id of a picture name without a lookup every frame.
+class PictureIdCache {
+ public:
+  PictureId get(const PictureName& name);
+
+ private:
+  std::string seen_;
+  PictureId id_ = 0;
+};
+
+// A picture in the world.
+// Scene data: "picture", "tint", "visible", "sortingOrder", "flipX", "flipY",
+// "size" (world units, default 1 × 1, multiplied by the object's lossy
+// scale; a negative scale mirrors), "pivot" (fractions of the size, default
+// the centre, placed at the object's position).
+class Sprite : public Drawable, public AnimatedVisual {
+ public:
+  static void describe(TypeBuilder<Sprite>& d);
+
+  PictureName picture;
+  Color tint;
+  bool visible = true;
+  int sortingOrder = 0;
+  bool flipX = false, flipY = false;
+  Vec2 size{1, 1};
+  Vec2 pivot{0.5f, 0.5f};
+
+  void setPicture(std::string_view name) { picture.value.assign(name); }
+  void setTint(Color c) { tint = c; }
+  void setVisible(bool v) { visible = v; }
+  // The rectangle before rotation (which is about the object's position).
+  Rect worldRect() const;
+
+  void setAnimatedTint(Color c) override { tint = c; }
+  void setAnimatedVisible(bool v) override { visible = v; }
+  void emit(DrawSystem& out) override;
+
+ private:
+  PictureIdCache pictureId_;
+};
+
+// A straight band through two world points (the laser beam).
+// Scene data: "positions" (two points), "width" (world units, default 0.1),
+// "tint", "visible", "sortingOrder", "picture" (optional, stretched along
+// the band). The points are in world units, not moved by the object.
+class LineRenderer : public Drawable, public AnimatedVisual {
+ public:
+  static void describe(TypeBuilder<LineRenderer>& d);
+
+  float width = 0.1f;
+  Color tint;
+  bool visible = true;
+  int sortingOrder = 0;
+  PictureName picture;
+
+  // index 0 or 1; other indices are ignored (position() answers 0, 0, 0).
+  void setPosition(int index, Vec3 point);
+  Vec3 position(int index) const;
+  void setVisible(bool v) { visible = v; }
+  void setTint(Color c) { tint = c; }
+
+  void setAnimatedTint(Color c) override { tint = c; }
+  void setAnimatedVisible(bool v) override { visible = v; }
+  void emit(DrawSystem& out) override;
+
+ private:
+  std::array<Vec3, 2> points_{};
+  PictureIdCache pictureId_;
+};
+
+// A picture repeated over a rectangle, its texture offset moved by the logic
+// (the scrolling background).
+// Scene data: as Sprite for "picture", "tint", "visible", "sortingOrder",
+// "size", "pivot"; "offset" (texture offset in repeats, default 0, 0) and
+// "tiling" (repeats across the rectangle, default 1 × 1).
+class RepeatingPicture : public Drawable, public AnimatedVisual {
+ public:
+  static void describe(TypeBuilder<RepeatingPicture>& d);
+
+  PictureName picture;
+  Color tint;
+  bool visible = true;
+  int sortingOrder = 0;
+  Vec2 size{1, 1};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 offset;
+  Vec2 tiling{1, 1};
+
+  void setOffset(Vec2 o) { offset = o; }
+  Rect worldRect() const;
+
+  void setAnimatedTint(Color c) override { tint = c; }
+  void setAnimatedVisible(bool v) override { visible = v; }
+  void emit(DrawSystem& out) override;
+
+ private:
+  PictureIdCache pictureId_;
+};
+
+// The camera: sees a rectangle of the world centred on its object's position,
+// 2 × orthographicSize high and aspect() times as wide, and shows it in its
+// viewport rectangle of the screen.
+// Scene data: "orthographicSize" (half the view height in world units,
+// default 5), "viewport" ([x, y, w, h] fractions of the screen, default the
+// whole screen), "aspect" (width over height; 0, the default, follows the
+// viewport's shape on the screen), "clearColor" (default black).
+class Camera : public Component {
+ public:
+  static void describe(TypeBuilder<Camera>& d);
+
+  float orthographicSize = 5;
+  Rect viewport{0, 0, 1, 1};
+  Color clearColor{0, 0, 0, 1};
+
+  // The aspect set with setAspect, or else the viewport's on the current
+  // screen (ScreenSize::current()).
+  float aspect() const;
+  void setAspect(float widthOverHeight) { aspect_ = widthOverHeight; }
+  void resetAspect() { aspect_ = 0; }
+  bool hasFixedAspect() const { return aspect_ > 0; }
+
+  // The view for Input's conversions, on the current screen. CameraView
+  // has no fixed aspect: with one that differs from the viewport's shape,
+  // convert with this class's screenToWorld().
+  CameraView view() const;
+  // The world rectangle seen.
+  Rect worldView() const;
+  // The viewport on the current screen, in pixels.
+  Rect pixelRect() const;
+  // Screen pixels (y up) and world units, through this camera. The same
+  // mapping as rf::screenToWorld(view()) when the aspect is not fixed; a
+  // fixed aspect stretches the view into the viewport. Points outside the
+  // viewport extrapolate.
+  Vec2 worldToScreen(Vec2 world) const;
+  Vec2 screenToWorld(Vec2 screen) const;
+
+  // The camera of the current World that draws: the first active object
+  // tagged "MainCamera" that has an enabled Camera, else the first live
+  // Camera; null if there is none. Not to be kept across frames.
+  static Camera* main();
+
+ private:
+  float aspect_ = 0;
+};
+
+// A point of the UI that catches the pointer, recorded while the draw list
+// is built (see Ui.h). In painting order; the last that contains a point is on
+// top.
+struct HitTarget {
+  HandleId object;  // the object whose rectangle it is
+  HandleId button;  // its Button component, or none
+  Rect rect;        // screen pixels
+};
+
+// Builds the draw list of its World in the drawing step. One per World,
+// made by the World.
+class DrawSystem : public System {
+ public:
+  explicit DrawSystem(World& world) : world_(world) {}
+
+  void beforeDraw() override;
+  void sceneChanged() override;
+
+  // The list built in the last drawing step.
+  const DrawList& drawList() const { return list_; }
+  // The UI targets of the last drawing step, in painting order.
+  const std::vector<HitTarget>& hitTargets() const { return hits_; }
+
+  // ---- For Drawable::emit (and only during it) ----
+  // An item to fill in; world items whose bounds miss the camera's view are
+  // dropped at the end of the build. `part` orders items of one component.
+  DrawItem& add(DrawLayer layer, DrawKind kind, int sortingOrder, uint32_t sequence, uint16_t part = 0);
+  void setText(DrawItem& item, std::string_view text);
+  void addHitTarget(const HitTarget& target, int sortingOrder, uint32_t sequence);
+  const UiCanvas& canvas() const { return list_.canvas_; }
+  // Increases at every build, for caches that hold for one build (UI layout).
+  uint64_t buildStamp() const { return stamp_; }
+
+  // Called by Drawable::onBeforeDraw.
+  void collect(Drawable& d) { collected_.push_back(&d); }
+
+ private:
+  struct SortedHit {
+    HitTarget target;
+    int sortingOrder;
+    uint32_t sequence;
+  };
+
+  World& world_;
+  DrawList list_;
+  std::vector<Drawable*> collected_;
+  std::vector<SortedHit> sortedHits_;
+  std::vector<HitTarget> hits_;
+  uint64_t stamp_ = 0;
+};
+
+}  // namespace rf
