@@ -7,29 +7,8 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "support/AllocationCounter.h"
 
-// Counts heap allocations made on this thread while `countingAllocations` is
-// set, to check that a steady frame allocates nothing.
-namespace {
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsSeen{0};
-}  // namespace
-
-// The replacements pair malloc with free; g++ cannot see that through inlining.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (countingAllocations) ++allocationsSeen;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace rf {
 namespace {
@@ -337,11 +316,9 @@ TEST(InputFrame, SteadyFrameAllocatesNothing) {
     return any;
   };
   for (int f = 0; f < 5; ++f) oneFrame(f);
-  allocationsSeen = 0;
-  countingAllocations = true;
+  rftest::AllocationCounter allocations;
   for (int f = 5; f < 50; ++f) oneFrame(f);
-  countingAllocations = false;
-  EXPECT_EQ(allocationsSeen.load(), 0);
+  EXPECT_EQ(allocations.count(), 0);
 }
 
 // ---------------------------------------------------------------- screenToWorld
