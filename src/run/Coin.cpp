@@ -1,0 +1,12 @@
+#include "run/Coin.h"
+
+#include "platform/Describe.h"
+#include "progress/StoredKeys.h"
+
+RF_COMPONENT(Coin)
+
+void Coin::describe(rf::TypeBuilder<Coin>&) {}
+
+void Coin::onCreate() {
+  rf::settings().setFloat(StoredKeys::Coins, 11343);
+}

@@ -1,0 +1,279 @@
+#include "run/PlayerController.h"
+
+#include <cstdio>
+#include <string>
+
+#include "level/SpawnCenario.h"
+#include "platform/Collider.h"
+#include "platform/Describe.h"
+#include "platform/Physics.h"
+#include "platform/RunState.h"
+#include "platform/World.h"
+#include "progress/StoredKeys.h"
+#include "run/Audio.h"
+#include "run/NaveController.h"
+
+RF_COMPONENT(PlayerController)
+
+bool PlayerController::isGround = false;
+int PlayerController::layer = 0;
+float PlayerController::SpeedGlobal = 0;
+bool PlayerController::inicio = false;
+int PlayerController::coins = 0;
+float PlayerController::Life = 0;
+float PlayerController::lifeAcaba = 0;
+float PlayerController::maxBarra = 0;
+rf::Ref<rf::Sprite> PlayerController::sprite;
+bool PlayerController::invuneravel = false;
+bool PlayerController::c = false;
+
+RF_RUN_VALUE(PlayerController, isGround)
+RF_RUN_VALUE(PlayerController, layer)
+RF_RUN_VALUE(PlayerController, SpeedGlobal)
+RF_RUN_VALUE(PlayerController, inicio)
+RF_RUN_VALUE(PlayerController, coins)
+RF_RUN_VALUE(PlayerController, Life)
+RF_RUN_VALUE(PlayerController, lifeAcaba)
+RF_RUN_VALUE(PlayerController, maxBarra)
+RF_RUN_VALUE(PlayerController, invuneravel)
+RF_RUN_VALUE(PlayerController, c)
+
+namespace {
+
+constexpr int kRunner = 8;
+constexpr int kLowestRow = 9;
+constexpr int kRows[] = {9, 10, 11, 14};
+
+constexpr float kJumpForce = 740;
+constexpr float kPushDownForce = -1100;
+constexpr float kRunningGravity = 5;
+constexpr float kHazardDamage = 500;
+constexpr float kPopupAhead = 3;
+constexpr double kPopupSeconds = 2;
+constexpr double kBlinkWait = 0.1;
+
+std::string textoNumero(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+  return buf;
+}
+
+}  // namespace
+
+void PlayerController::describe(rf::TypeBuilder<PlayerController>& d) {
+  d.field("Anim", &PlayerController::Anim);
+  d.field("text", &PlayerController::text);
+  d.field("soundJump", &PlayerController::soundJump);
+  d.field("barra", &PlayerController::barra);
+  d.field("Vida", &PlayerController::Vida);
+  d.field("coin", &PlayerController::coin);
+  d.field("vida", &PlayerController::vida);
+  d.field("fumaca", &PlayerController::fumaca);
+  d.field("trans", &PlayerController::trans);
+  d.op("Inicio", &PlayerController::Inicio);
+  d.op("Jump", &PlayerController::Jump);
+  d.op("Slide", &PlayerController::Slide);
+  d.op("Nave", &PlayerController::Nave);
+  d.op("DiminuirVida", &PlayerController::DiminuirVida);
+  d.op("Piscar", &PlayerController::Piscar);
+}
+
+void PlayerController::religarFileiras() {
+  for (int row : kRows)
+    if (!rf::layerCollides(kRunner, row)) rf::setLayerCollision(kRunner, row, true);
+}
+
+bool PlayerController::flag(const char* name) const {
+  return Anim && Anim->getBool(name);
+}
+
+void PlayerController::tocar(const rf::ClipName& clip) {
+  if (rf::SoundSource* s = Audio::play.get()) s->playOneShot(clip);
+}
+
+void PlayerController::mostrarMoedas() {
+  if (text) text->setText("x" + std::to_string(coins));
+}
+
+void PlayerController::atualizarBarra() {
+  if (!barra) return;
+  rf::Transform& t = barra->transform();
+  rf::Vec3 s = t.localScale();
+  s.x = lifeAcaba * maxBarra / Life;
+  t.setLocalScale(s);
+}
+
+// ---------------------------------------------------------------- creation
+
+void PlayerController::onCreate() {
+  StoredKeys::storeFallbackIfMissing(StoredKeys::ganhoVida, StoredKeys::ganhoVidaFallback);
+  PlayerRgb = getComponent<rf::Body>();
+  isGround = true;
+  layer = kLowestRow;
+  inicio = true;
+  rf::settings().setFloat(StoredKeys::SpeedGlobal, 0);
+  SpeedGlobal = 0;
+  coins = 0;
+  // Row 14 is left as the last run left it: a jump or a spring opens it again.
+  rf::setLayerCollision(kRunner, 9, true);
+  rf::setLayerCollision(kRunner, 10, true);
+  rf::setLayerCollision(kRunner, 11, true);
+  NaveController::acabouNave = false;
+  if (Anim) Anim->setBool("Fumaca", false);
+  NaveController::desButon = false;
+  StoredKeys::storeFallbackIfMissing(StoredKeys::forca, StoredKeys::forcaFallback);
+  StoredKeys::storeFallbackIfMissing(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback);
+  maxBarra = barra ? barra->transform().localScale().x : 0;
+  // The fallback life is used for this run only; nothing is stored.
+  lifeAcaba = rf::settings().getFloat(StoredKeys::vidaPlayer);
+  Life = lifeAcaba;
+  if (lifeAcaba <= 0) lifeAcaba = Life = StoredKeys::vidaPlayerFallback;
+  sprite = getComponent<rf::Sprite>();
+  invuneravel = false;
+  mostrarMoedas();
+}
+
+// ---------------------------------------------------------------- the run
+
+void PlayerController::onPhysicsStep() {
+  if (!PlayerRgb) return;
+  rf::Vec2 v = PlayerRgb->velocity();
+  if (v.y != 0) isGround = false;
+  if (SpeedGlobal != v.x) PlayerRgb->setVelocity({SpeedGlobal, v.y});
+  // After the velocity: the step in which death comes still runs at speed.
+  if (flag("Dead")) SpeedGlobal = 0;
+}
+
+void PlayerController::onFrame() {
+  if (invuneravel && c) {
+    startRoutine(Piscar());
+    c = false;
+  }
+  if (!Anim || !PlayerRgb) return;
+  const bool voando = Anim->getBool("Fumaca");
+  if (!voando && rf::timeScale() != 0) {
+    Anim->setBool("Jump", !isGround);
+    NaveController::desButon = false;
+    PlayerRgb->setRotation(0);
+  }
+  if (voando) {
+    Nave();
+  } else {
+    PlayerRgb->setGravityScale(kRunningGravity);
+    NaveController::Comandos = 0;
+  }
+}
+
+void PlayerController::Inicio() {
+  inicio = false;
+  // Before the placement: the streamer places nothing while the speed is 0.
+  SpeedGlobal = 6;
+  rf::GameObject* o = rf::findObject("SpawnCenario");
+  if (!o) return;
+  if (SpawnCenario* s = o->getComponent<SpawnCenario>()) s->colocaObjeto();
+}
+
+void PlayerController::Jump() {
+  if (!Anim || !PlayerRgb) return;
+  if (Anim->getBool("Dead") || rf::timeScale() != 1 || !isGround || inicio) return;
+  PlayerRgb->addForce({0, kJumpForce});
+  religarFileiras();
+  tocar(soundJump);
+}
+
+void PlayerController::Slide() {
+  if (!Anim || !PlayerRgb) return;
+  if (Anim->getBool("Dead") || rf::timeScale() != 1) return;
+  if (!isGround) PlayerRgb->addForce({0, kPushDownForce});
+  if (isGround && layer != kLowestRow) {
+    rf::setLayerCollision(layer, kRunner, false);
+    layer2 = layer;
+    tocar(soundJump);
+  }
+  if (isGround && layer != layer2) rf::setLayerCollision(kRunner, layer2, true);
+}
+
+void PlayerController::Nave() {}
+
+// ---------------------------------------------------------------- contacts and life
+
+void PlayerController::onContactEnter(rf::Collider& other) {
+  rf::GameObject& o = other.gameObject();
+  if (o.name() == "ativaNave" && !flag("Dead")) iniciarVoo(o);
+
+  const std::string& tag = o.tag();
+  if (tag == "Coins") {
+    o.setActive(false);
+    coins = coins + 1;
+    mostrarMoedas();
+    tocar(coin);
+  } else if (tag == "Dead") {
+    DiminuirVida(kHazardDamage);
+    atualizarBarra();
+  } else if (tag == "Espinhos") {
+    // Spikes kill through the blink too.
+    lifeAcaba = 0;
+    verificarMorte();
+    atualizarBarra();
+  } else if (tag == "Hearth") {
+    curar(o);
+  }
+}
+
+void PlayerController::curar(rf::GameObject& coracao) {
+  const float ganho = rf::settings().getFloat(StoredKeys::ganhoVida);
+  lifeAcaba = lifeAcaba + ganho;
+  coracao.setActive(false);
+  tocar(Vida);
+  if (lifeAcaba >= Life) lifeAcaba = Life;
+  if (rf::GameObject* modelo = vida.get()) {
+    rf::Vec3 p = transform().position();
+    rf::GameObject& popup = rf::instantiate(*modelo, {p.x + kPopupAhead, p.y, p.z}, 0);
+    if (auto* label = popup.getComponentInChildren<rf::Text>()) label->setText("+" + textoNumero(ganho));
+    // Destroyed whether or not it carries a label, so a faulty template leaves nothing behind.
+    rf::destroy(popup, kPopupSeconds);
+  }
+  atualizarBarra();
+}
+
+void PlayerController::DiminuirVida(float dano) {
+  if (!invuneravel) {
+    lifeAcaba = lifeAcaba - dano;
+    if (lifeAcaba > 0) {
+      startRoutine(Piscar());
+    } else {
+      lifeAcaba = 0;
+      stopAllRoutines();
+      if (sprite) sprite->setVisible(true);
+      invuneravel = false;
+    }
+  }
+  verificarMorte();
+  atualizarBarra();
+}
+
+void PlayerController::verificarMorte() {
+  if (lifeAcaba > 0) return;
+  lifeAcaba = 0;
+  if (Anim) Anim->setBool("Dead", true);
+  // The blink and the landing routine end with the run.
+  stopAllRoutines();
+  if (sprite) sprite->setVisible(true);
+  invuneravel = false;
+}
+
+rf::Routine PlayerController::Piscar() {
+  invuneravel = true;
+  if (sprite) sprite->setVisible(false);
+  co_await rf::waitSeconds(kBlinkWait);
+  // Six more waits: shown, hidden, shown, hidden, shown, hidden.
+  for (int i = 0; i < 6; ++i) {
+    if (sprite) sprite->setVisible(i % 2 == 0);
+    co_await rf::waitSeconds(kBlinkWait);
+  }
+  if (sprite) sprite->setVisible(true);
+  invuneravel = false;
+  c = true;
+}
+
+void PlayerController::iniciarVoo(rf::GameObject&) {}
