@@ -120,11 +120,7 @@ class FileLoader final : public LoadContext {
         }
         for (auto& cj : value) addComponent(*o, cj, path);
       } else if (key == "children") {
-        if (!value.is_array()) {
-          fail(path, key, "expected an array of objects");
-          continue;
-        }
-        for (auto& ch : value) build(ch, o, path, depth + 1);
+        continue;  // below, after this object's components
       } else if (key == "set") {
         if (!j.contains("instance")) {
           fail(path, key, "only an instance of a template can override fields");
@@ -139,6 +135,13 @@ class FileLoader final : public LoadContext {
         fail(path, key, "unknown key (expected name, tag, layer, active, keep, position, rotation, scale, "
                         "components, children, instance, set)");
       }
+    }
+    // Keys come in alphabetical order; children are built after the parent's
+    // components so that they are created later and paint over the parent.
+    if (auto ch = j.find("children"); ch != j.end()) {
+      if (!ch->is_array()) fail(path, "children", "expected an array of objects");
+      else
+        for (auto& c : *ch) build(c, o, path, depth + 1);
     }
     return o;
   }

@@ -1,0 +1,780 @@
+#include "platform/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Body.h"
+#include "platform/Collider.h"
+#include "platform/DataFile.h"
+#include "platform/Describe.h"
+#include "platform/HingeJoint.h"
+#include "platform/World.h"
+
+using namespace rf;
+
+namespace {
+
+// Every contact call of every PhysicsTestContacts, as "Self: enter Other".
+// Shared so that the calls of destroyed objects stay readable.
+std::vector<std::string>& journal() {
+  static std::vector<std::string> j;
+  return j;
+}
+
+class PhysicsTestContacts : public Component {
+ public:
+  static void describe(TypeBuilder<PhysicsTestContacts>&) {}
+  // Runs after the call is written down (a handler with side effects).
+  std::function<void(const char* what, Collider& other)> react;
+
+  void onContactEnter(Collider& o) override { note("enter", o); }
+  void onContactStay(Collider& o) override { note("stay", o); }
+  void onContactLeave(Collider& o) override { note("leave", o); }
+
+ private:
+  void note(const char* what, Collider& o) {
+    journal().push_back(gameObject().name() + ": " + what + " " + o.gameObject().name());
+    if (react) react(what, o);
+  }
+};
+RF_COMPONENT(PhysicsTestContacts)
+
+// Forces a runner's horizontal speed every physics step and checks, before
+// doing so, what the previous step made of it.
+class PhysicsTestRunner : public Component {
+ public:
+  static void describe(TypeBuilder<PhysicsTestRunner>&) {}
+  Body* body = nullptr;
+  std::function<float()> speed;        // the speed to force in this step
+  std::function<void()> beforeStep;    // checks and scenery work
+  void onPhysicsStep() override {
+    if (beforeStep) beforeStep();
+    body->setVelocity({speed(), body->velocity().y});
+  }
+};
+RF_COMPONENT(PhysicsTestRunner)
+
+using Calls = std::vector<std::string>;
+
+Calls takeJournal() {
+  Calls c;
+  c.swap(journal());
+  return c;
+}
+
+enum class Kind { None, Static, Kinematic, Dynamic };
+
+const char* kindName(Kind k) {
+  switch (k) {
+    case Kind::None: return "no body";
+    case Kind::Static: return "static";
+    case Kind::Kinematic: return "kinematic";
+    case Kind::Dynamic: return "dynamic";
+  }
+  return "?";
+}
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  // The layer table is process-wide: every test starts and ends with all
+  // pairs colliding.
+  void SetUp() override {
+    resetLayerCollisions();
+    journal().clear();
+  }
+  void TearDown() override {
+    resetLayerCollisions();
+    journal().clear();
+  }
+
+  // One frame of exactly one physics step.
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) world.frame(kFixedStep);
+  }
+
+  GameObject& object(const char* name, Vec2 at, int layer = 0, GameObject* parent = nullptr) {
+    GameObject& o = world.createObject(name, parent);
+    o.setLayer(layer);
+    o.transform().setPosition({at.x, at.y, 0});
+    return o;
+  }
+  Body& body(GameObject& o, Kind k, float gravityScale = 0) {
+    Body& b = o.addComponent<Body>();
+    b.setBodyType(k == Kind::Static ? BodyType::Static : k == Kind::Kinematic ? BodyType::Kinematic : BodyType::Dynamic);
+    b.setGravityScale(gravityScale);
+    return b;
+  }
+  BoxCollider& box(GameObject& o, Vec2 size, bool trigger = false) {
+    auto& c = o.addComponent<BoxCollider>();
+    c.setSize(size);
+    c.setTrigger(trigger);
+    return c;
+  }
+  PhysicsTestContacts& log(GameObject& o) { return o.addComponent<PhysicsTestContacts>(); }
+
+  // A runner like the game's: layer 8, mass 1, gravity scale 5, a capsule and
+  // a trigger under its feet on a child object.
+  GameObject& runner(Vec2 at) {
+    GameObject& r = object("Runner", at, 8);
+    Body& b = body(r, Kind::Dynamic, 5);
+    b.setFreezeRotation(true);
+    r.addComponent<CapsuleCollider>().setSize({0.5f, 1});
+    GameObject& feet = object("Feet", {at.x, at.y - 0.5f}, 8, &r);
+    box(feet, {0.4f, 0.1f}, true);
+    log(feet);
+    return r;
+  }
+
+  World world;
+};
+
+bool contains(const Calls& calls, const std::string& call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// ---------------------------------------------------------------- contacts
+
+TEST_F(PhysicsTest, ContactsNeedATriggerAndABodyOfAnyTypeOnOneSide) {
+  struct Side {
+    Kind kind;
+    bool trigger;
+  };
+  struct Case {
+    Side a, b;
+    bool contact;
+  };
+  const Case cases[] = {
+      {{Kind::None, true}, {Kind::None, false}, false},  // static world meets static world: never
+      {{Kind::None, true}, {Kind::None, true}, false},
+      {{Kind::None, true}, {Kind::Static, false}, true},
+      {{Kind::None, true}, {Kind::Kinematic, false}, true},
+      {{Kind::None, true}, {Kind::Dynamic, false}, true},
+      {{Kind::Static, true}, {Kind::None, false}, true},  // a moving static area meets a coin
+      {{Kind::Kinematic, true}, {Kind::None, true}, true},
+      {{Kind::Kinematic, true}, {Kind::Static, true}, true},
+      {{Kind::Kinematic, true}, {Kind::Kinematic, false}, true},
+      {{Kind::Dynamic, true}, {Kind::Dynamic, false}, true},
+      {{Kind::Static, false}, {Kind::Kinematic, false}, false},  // no trigger: no contact
+      {{Kind::Dynamic, false}, {Kind::None, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(kindName(c.a.kind)) + (c.a.trigger ? " trigger" : " solid") + " with " +
+                 kindName(c.b.kind) + (c.b.trigger ? " trigger" : " solid"));
+    World w;
+    auto make = [&](const char* name, Side s, float x) -> GameObject& {
+      GameObject& o = w.createObject(name);
+      o.transform().setPosition({x, 0, 0});
+      if (s.kind != Kind::None) body(o, s.kind);
+      box(o, {1, 1}, s.trigger);
+      log(o);
+      return o;
+    };
+    make("A", c.a, 0);
+    make("B", c.b, 0.2f);
+    journal().clear();
+    w.frame(kFixedStep);
+    w.frame(kFixedStep);
+    const Calls expected = c.contact ? Calls{"A: enter B", "B: enter A", "A: stay B", "B: stay A"} : Calls{};
+    EXPECT_EQ(takeJournal(), expected);
+  }
+}
+
+TEST_F(PhysicsTest, TwoCollidersOfOneBodyNeverMeet) {
+  GameObject& a = object("A", {0, 0});
+  body(a, Kind::Dynamic);
+  box(a, {1, 1}, true);
+  log(a);
+  GameObject& child = object("Child", {0, 0}, 0, &a);
+  box(child, {1, 1}, true);
+  log(child);
+  step(2);
+  EXPECT_EQ(takeJournal(), Calls{});
+}
+
+TEST_F(PhysicsTest, AnAreaCarriedByAMovingBodyEntersStaysAndLeavesStepByStep) {
+  // The trigger sits on a child, 1 m ahead of a kinematic body that moves
+  // 0.1 m per step; the coin (radius 0.5) is a static world collider at 0.
+  GameObject& mover = object("Mover", {-4.05f, 0});
+  body(mover, Kind::Kinematic).setVelocity({5, 0});
+  GameObject& sensor = object("Sensor", {-3.05f, 0}, 0, &mover);
+  box(sensor, {1, 1}, true);
+  log(sensor);
+  GameObject& coin = object("Coin", {0, 0});
+  coin.addComponent<CircleCollider>().setRadius(0.5f);
+  log(coin);
+
+  for (int k = 1; k <= 45; ++k) {
+    step();
+    // After step k the sensor's centre is at -3.05 + 0.1 k: it overlaps the
+    // coin from step 21 (-0.95) to step 40 (0.95).
+    Calls expected;
+    if (k == 21) expected = {"Coin: enter Sensor", "Sensor: enter Coin"};
+    if (k > 21 && k <= 40) expected = {"Coin: stay Sensor", "Sensor: stay Coin"};
+    if (k == 41) expected = {"Coin: leave Sensor", "Sensor: leave Coin"};
+    Calls got = takeJournal();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << "step " << k;
+  }
+  EXPECT_NEAR(sensor.transform().position().x, -3.05f + 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, SwitchingOffOrDestroyingEndsContactsWithALeave) {
+  struct Case {
+    const char* what;
+    std::function<void(World&, GameObject& area, GameObject& coin)> act;
+    int stepsUntilLeave;   // 0: inside the call itself
+    bool coinHearsLeave;   // false when the coin no longer has a body-carrying partner
+    std::function<void(GameObject& area, GameObject& coin)> undo;  // null: cannot come back
+  };
+  const Case cases[] = {
+      {"collider switched off", [](World&, GameObject&, GameObject& coin) {
+         coin.getComponent<Collider>()->setEnabled(false);
+       }, 0, true, [](GameObject&, GameObject& coin) { coin.getComponent<Collider>()->setEnabled(true); }},
+      {"object switched off", [](World&, GameObject&, GameObject& coin) { coin.setActive(false); }, 0, true,
+       [](GameObject&, GameObject& coin) { coin.setActive(true); }},
+      {"parent switched off", [](World&, GameObject& area, GameObject&) { area.parent()->setActive(false); },
+       0, true, [](GameObject& area, GameObject&) { area.parent()->setActive(true); }},
+      {"destroyed at the end of the frame", [](World& w, GameObject&, GameObject& coin) {
+         w.destroy(coin);
+       }, 1, true, nullptr},
+      {"destroyed at once", [](World& w, GameObject&, GameObject& coin) { w.destroyImmediate(coin); },
+       0, true, nullptr},
+      {"body switched off: the area is static world now", [](World&, GameObject& area, GameObject&) {
+         area.parent()->getComponent<Body>()->setEnabled(false);
+       }, 1, true, [](GameObject& area, GameObject&) { area.parent()->getComponent<Body>()->setEnabled(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    resetLayerCollisions();
+    world.clearScene();
+    GameObject& rig = object("Rig", {0, 0});
+    body(rig, Kind::Kinematic);
+    GameObject& area = object("Area", {0, 0}, 0, &rig);
+    box(area, {2, 2}, true);
+    log(area);
+    GameObject& coin = object("Coin", {0.5f, 0});
+    coin.addComponent<CircleCollider>().setRadius(0.25f);
+    log(coin);
+    step(2);
+    journal().clear();
+
+    c.act(world, area, coin);
+    if (c.stepsUntilLeave > 0) {
+      EXPECT_EQ(takeJournal(), Calls{}) << "nothing before the next step";
+      step(c.stepsUntilLeave);
+    }
+    Calls got = takeJournal();
+    std::sort(got.begin(), got.end());
+    // A step that runs before the change is seen leaves a stay behind it.
+    got.erase(std::remove_if(got.begin(), got.end(), [](const std::string& s) { return s.find("stay") != s.npos; }),
+              got.end());
+    EXPECT_EQ(got, (Calls{"Area: leave Coin", "Coin: leave Area"}));
+    step(2);
+    EXPECT_EQ(takeJournal(), Calls{}) << "no calls after the leave";
+
+    if (c.undo) {
+      c.undo(area, coin);
+      EXPECT_EQ(takeJournal(), Calls{}) << "switching on enters at the next step";
+      step();
+      Calls back = takeJournal();
+      std::sort(back.begin(), back.end());
+      EXPECT_EQ(back, (Calls{"Area: enter Coin", "Coin: enter Area"}));
+    }
+  }
+}
+
+TEST_F(PhysicsTest, HandlersMaySwitchOffDestroyMoveAndRelayerWhatTheyTouch) {
+  // An area with a body over five coins, each of which does something drastic
+  // to itself when the area enters it.
+  setLayerCollision(0, 5, false);
+  GameObject& rig = object("Rig", {0, 0});
+  body(rig, Kind::Kinematic);
+  box(rig, {20, 2}, true);
+  log(rig);
+  const char* names[] = {"Off", "Destroyed", "Moved", "Relayered", "Plain"};
+  for (int i = 0; i < 5; ++i) {
+    GameObject& coin = object(names[i], {-6.0f + 3.0f * i, 0});
+    coin.addComponent<CircleCollider>().setRadius(0.3f);
+    auto& l = log(coin);
+    GameObject* self = &coin;
+    l.react = [this, self, i](const char* what, Collider&) {
+      if (std::string(what) != "enter") return;
+      if (i == 0) self->setActive(false);
+      if (i == 1) world.destroy(*self);
+      if (i == 2) self->transform().setPosition({100, 100, 0});
+      if (i == 3) self->setLayer(5);
+    };
+  }
+  step(4);
+
+  // Every observer's calls about every other side read enter, stay..., leave.
+  std::map<std::string, std::string> seqs;
+  for (const std::string& call : takeJournal()) {
+    const size_t colon = call.find(':'), space = call.rfind(' ');
+    const std::string key = call.substr(0, colon) + " / " + call.substr(space + 1);
+    seqs[key] += call[colon + 2];  // e, s or l
+  }
+  const std::map<std::string, std::string> expected = {
+      {"Rig / Off", "el"},       {"Off / Rig", "el"},         // switched off inside its own enter
+      {"Rig / Destroyed", "el"}, {"Destroyed / Rig", "el"},   // destroyed at the end of the first frame
+      {"Rig / Moved", "el"},     {"Moved / Rig", "el"},       // gone from the area at the next step
+      {"Rig / Relayered", "el"}, {"Relayered / Rig", "el"},   // its new layer does not meet the area's
+      {"Rig / Plain", "esss"},   {"Plain / Rig", "esss"},
+  };
+  EXPECT_EQ(seqs, expected);
+}
+
+TEST_F(PhysicsTest, AHandlerSwitchingOffTheOtherSideStopsItsRemainingCalls) {
+  // Four coins under one area; the first coin to hear `when` switches the area
+  // off. Its pair ends with leaves; the calls still queued for the other pairs
+  // are dropped, and a pair whose enter was never delivered is never heard of.
+  struct Case {
+    const char* when;
+    const char* firstPair;    // calls of the pair whose coin reacted, per side
+    const char* otherPairs;   // calls of each other heard pair, per side
+  };
+  const Case cases[] = {{"enter", "el", ""}, {"stay", "esl", "el"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    world.clearScene();
+    GameObject& rig = object("Area", {0, 0});
+    body(rig, Kind::Kinematic);
+    auto& area = box(rig, {20, 2}, true);
+    log(rig);
+    for (int i = 0; i < 4; ++i) {
+      GameObject& coin = object(("Coin" + std::to_string(i)).c_str(), {-6.0f + 3.0f * i, 0});
+      coin.addComponent<CircleCollider>().setRadius(0.3f);
+      const std::string when = c.when;
+      log(coin).react = [&area, when](const char* what, Collider&) {
+        if (what == when) area.setEnabled(false);
+      };
+    }
+    step(3);
+    std::map<std::string, std::string> seqs;  // "Observer / Other" -> e, s, l in order
+    for (const std::string& call : takeJournal()) {
+      const size_t colon = call.find(':'), space = call.rfind(' ');
+      seqs[call.substr(0, colon) + " / " + call.substr(space + 1)] += call[colon + 2];
+    }
+    int first = 0, others = 0;
+    for (int i = 0; i < 4; ++i) {
+      const std::string coin = "Coin" + std::to_string(i);
+      const std::string a = seqs["Area / " + coin], b = seqs[coin + " / Area"];
+      EXPECT_EQ(a, b) << coin << ": both sides hear the same";
+      if (a == c.firstPair) ++first;
+      else if (a == c.otherPairs) ++others;
+      else ADD_FAILURE() << coin << " heard " << a;
+    }
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(others, 3);
+    EXPECT_EQ(world.system<Physics>()->contactCount(), 0u);
+  }
+}
+
+// ---------------------------------------------------------------- layers
+
+TEST_F(PhysicsTest, ALayerPairSwitchedOffLetsARunnerFallThroughItsRowAndBackOnItStandsAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject& runner)> cut, restore;
+  };
+  const Case cases[] = {
+      {"layer table", [](GameObject&) { setLayerCollision(8, 10, false); },
+       [](GameObject&) { setLayerCollision(8, 10, true); }},
+      {"object layer", [](GameObject& r) {
+         r.setLayer(13);
+         r.child(0)->setLayer(13);
+       }, [](GameObject& r) {
+         r.setLayer(8);
+         r.child(0)->setLayer(8);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.clearScene();
+    resetLayerCollisions();
+    setLayerCollision(13, 10, false);
+    GameObject& floor = object("Floor", {0, -0.5f}, 9);
+    box(floor, {40, 1});
+    GameObject& row = object("Row", {0, 2.9f}, 10);
+    box(row, {40, 0.2f});
+    GameObject& r = runner({0, 3.6f});
+    Body& b = *r.getComponent<Body>();
+    step(40);
+    ASSERT_NEAR(r.transform().position().y, 3.5f, 0.02f) << "stands on the row";
+    EXPECT_EQ(b.velocity().y, 0.0f);
+    EXPECT_TRUE(contains(takeJournal(), "Feet: stay Row"));
+
+    c.cut(r);
+    step();
+    EXPECT_LT(b.velocity().y, 0.0f) << "falls at the next step";
+    EXPECT_TRUE(contains(takeJournal(), "Feet: leave Row"));
+    step(60);
+    EXPECT_NEAR(r.transform().position().y, 0.5f, 0.02f) << "lands on the floor";
+    EXPECT_EQ(b.velocity().y, 0.0f);
+    EXPECT_TRUE(contains(takeJournal(), "Feet: enter Floor"));
+
+    c.restore(r);
+    step(10);
+    EXPECT_NEAR(r.transform().position().y, 0.5f, 0.02f) << "the row above does not disturb it";
+    EXPECT_EQ(b.velocity().y, 0.0f);
+
+    r.transform().setPosition({0, 4, 0});
+    step(60);
+    EXPECT_NEAR(r.transform().position().y, 3.5f, 0.02f) << "stands on the row again";
+    EXPECT_EQ(b.velocity().y, 0.0f);
+    EXPECT_TRUE(contains(takeJournal(), "Feet: stay Row"));
+  }
+}
+
+TEST_F(PhysicsTest, TheLayerTableIsSymmetricAndIgnoresLayersOutOfRange) {
+  EXPECT_TRUE(layerCollides(8, 10));
+  setLayerCollision(10, 8, false);
+  EXPECT_FALSE(layerCollides(8, 10));
+  EXPECT_FALSE(layerCollides(10, 8));
+  EXPECT_TRUE(layerCollides(8, 9));
+  setLayerCollision(8, 10, true);
+  EXPECT_TRUE(layerCollides(10, 8));
+  setLayerCollision(-1, 40, false);
+  EXPECT_FALSE(layerCollides(-1, 3));
+  EXPECT_TRUE(layerCollides(31, 31));
+}
+
+// ---------------------------------------------------------------- bodies
+
+TEST_F(PhysicsTest, AForceActsForOneStepWhateverTheColliderArea) {
+  struct Case {
+    float mass, gravityScale;
+    Vec2 size;
+    float expectedDv;  // change of vy over the step with the force
+  };
+  const float g = 9.81f * kFixedStep;
+  const Case cases[] = {
+      {1, 0, {1, 1}, 14.8f},
+      {1, 0, {2, 2}, 14.8f},  // four times the area, same mass
+      {2, 0, {1, 1}, 7.4f},
+      {1, 5, {0.5f, 1}, 14.8f - 5 * g},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mass " << c.mass << " gravity scale " << c.gravityScale << " size "
+                                    << c.size.x << "x" << c.size.y);
+    world.clearScene();
+    GameObject& o = object("Jumper", {0, 10});
+    Body& b = body(o, Kind::Dynamic, c.gravityScale);
+    b.setMass(c.mass);
+    box(o, c.size);
+    step();
+    const float v0 = b.velocity().y;
+    b.addForce({0, 370});
+    b.addForce({0, 370});  // forces add up
+    step();
+    EXPECT_NEAR(b.velocity().y - v0, c.expectedDv, 1e-4f);
+    const float v1 = b.velocity().y;
+    step();
+    EXPECT_NEAR(b.velocity().y - v1, -c.gravityScale * g, 1e-4f) << "the force is gone after one step";
+  }
+}
+
+TEST_F(PhysicsTest, AnImpulseChangesTheVelocityAtOnceByImpulseOverMass) {
+  GameObject& o = object("Kicked", {0, 0});
+  Body& b = body(o, Kind::Dynamic);
+  b.setMass(2);
+  box(o, {1, 1});
+  step();
+  b.addImpulse({10, 4});
+  EXPECT_NEAR(b.velocity().x, 5, 1e-5f);
+  EXPECT_NEAR(b.velocity().y, 2, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ABodyRestingOnTheFloorReadsVerticalVelocityExactlyZero) {
+  // The floor is three touching 10 m tiles. Box2D alone leaves tiny vertical
+  // speeds (1e-15 to 1e-8) on a body resting on a seam or running across one.
+  struct Case {
+    const char* shape;
+    float x, speed;
+  };
+  const Case cases[] = {{"box", 10, 0},    {"box", 1, 7},    {"capsule", 10, 0},
+                        {"capsule", 1, 7}, {"circle", 10, 0}, {"circle", 1, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shape << " from x " << c.x << " at speed " << c.speed);
+    world.clearScene();
+    for (int t = 0; t < 3; ++t) box(object("Floor", {5 + 10.0f * t, -0.5f}), {10, 1});
+    GameObject& o = object("Resting", {c.x, 0.6f});
+    Body& b = body(o, Kind::Dynamic, 5);
+    b.setFreezeRotation(true);
+    const std::string shape = c.shape;
+    if (shape == "box") box(o, {0.5f, 1});
+    if (shape == "capsule") o.addComponent<CapsuleCollider>().setSize({0.5f, 1});
+    if (shape == "circle") o.addComponent<CircleCollider>().setRadius(0.5f);
+    int nonZero = 0, first = -1;
+    float firstV = 0;
+    for (int i = 0; i < 200; ++i) {  // 28 m at speed 7
+      b.setVelocity({c.speed, b.velocity().y});
+      step();
+      if (i >= 10 && b.velocity().y != 0.0f && nonZero++ == 0) first = i, firstV = b.velocity().y;
+    }
+    EXPECT_EQ(nonZero, 0) << "first at step " << first << ": vy " << firstV;
+    EXPECT_NEAR(o.transform().position().y, shape == "box" ? 0.51f : 0.5f, 0.02f);
+  }
+}
+
+TEST_F(PhysicsTest, ACapsuleRunsOverLeapfroggingTilesForMinutesWithoutLosingSpeed) {
+  // Three touching floor tiles; the one behind the runner is moved ahead of
+  // the others once passed, as the level does.
+  constexpr float kTile = 3.3f;
+  std::vector<GameObject*> tiles;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& t = object("Tile", {kTile * i, -0.5f}, 9);
+    box(t, {kTile, 1});
+    tiles.push_back(&t);
+  }
+  GameObject& r = runner({0, 0.5f});
+  Body& b = *r.getComponent<Body>();
+  auto& run = r.addComponent<PhysicsTestRunner>();
+  run.body = &b;
+  float forced = 0;
+  int steps = 0, slow = 0, lifted = 0, low = 0;
+  std::string firstFault;
+  run.speed = [&] {
+    // 6 up to 9 over each game minute.
+    forced = 6.0f + 3.0f * static_cast<float>(std::fmod(world.time().time, 60.0) / 60.0);
+    return forced;
+  };
+  run.beforeStep = [&] {
+    const Vec2 v = b.velocity();
+    const float y = r.transform().position().y;
+    if (++steps > 5) {
+      auto fault = [&](int& count, const char* what) {
+        if (count++ == 0 && firstFault.empty())
+          firstFault = std::string(what) + " at step " + std::to_string(steps) + " x " +
+                       std::to_string(r.transform().position().x) + " v " + std::to_string(v.x) + ", " +
+                       std::to_string(v.y);
+      };
+      if (std::fabs(v.x - forced) > 1e-4f) fault(slow, "speed lost");
+      if (v.y != 0) fault(lifted, "vertical motion");
+      if (y < 0.48f) fault(low, "sank");
+    }
+    const float x = r.transform().position().x;
+    for (GameObject* t : tiles) {
+      if (t->transform().position().x + kTile < x - kTile) {
+        float ahead = t->transform().position().x;
+        for (GameObject* u : tiles) ahead = std::max(ahead, u->transform().position().x);
+        t->transform().setPosition({ahead + kTile, -0.5f, 0});
+      }
+    }
+  };
+  const int frames = 3 * 60 * 60;  // three game minutes
+  for (int i = 0; i < frames; ++i) world.frame(1.0 / 60);
+  EXPECT_GE(steps, 8990);
+  EXPECT_EQ(slow, 0) << firstFault;
+  EXPECT_EQ(lifted, 0) << firstFault;
+  EXPECT_EQ(low, 0) << firstFault;
+  EXPECT_GT(r.transform().position().x, 1300.0f);
+}
+
+TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
+  GameObject& rig = object("Rig", {0, 0});
+  GameObject& o = object("Mover", {0, 0}, 0, &rig);
+  Body& b = body(o, Kind::Dynamic);
+  box(o, {1, 1});
+  b.setVelocity({2, 0});
+  b.setAngularVelocity(90);
+  step(50);
+  EXPECT_NEAR(o.transform().position().x, 2, 1e-3f) << "written back after each step";
+  EXPECT_NEAR(o.transform().rotation(), 90, 0.01f);
+
+  rig.transform().setPosition({10, 5, 0});  // the logic moves a parent
+  step();
+  EXPECT_NEAR(o.transform().position().x, 12.04f, 1e-3f);
+  EXPECT_NEAR(o.transform().position().y, 5, 1e-3f);
+  EXPECT_NEAR(b.velocity().x, 2, 1e-4f) << "a teleport keeps the velocity";
+
+  // A static trigger area moved by the logic onto the body meets it at the next step.
+  GameObject& area = object("Area", {-20, 0});
+  box(area, {1, 1}, true);
+  log(area);
+  step();
+  EXPECT_EQ(takeJournal(), Calls{});
+  area.transform().setPosition(o.transform().position());
+  step();
+  EXPECT_EQ(takeJournal(), Calls{"Area: enter Mover"});
+
+  // Scaling the area's object scales its shape.
+  area.transform().setPosition({-20, 0, 0});
+  step();
+  takeJournal();
+  area.transform().setLocalScale({80, 1, 1});
+  area.transform().setPosition({-20, o.transform().position().y, 0});
+  step();
+  EXPECT_EQ(takeJournal(), Calls{"Area: enter Mover"}) << "40 m to each side now reaches the body";
+}
+
+// ---------------------------------------------------------------- ray casts
+
+TEST_F(PhysicsTest, ARayHitsTheFirstColliderOfItsMask) {
+  box(object("A", {2, 0}, 1), {1, 1});
+  box(object("B", {4, 0}, 2), {1, 1});
+  auto& area = object("T", {6, 0}, 3).addComponent<CircleCollider>();
+  area.setRadius(0.5f);
+  area.setTrigger(true);
+  box(object("Off", {1, 0}, 1), {1, 1}).setEnabled(false);
+  GameObject& big = object("Big", {3, 0}, 6);
+  big.transform().setLocalScale({2, 2, 1});
+  box(big, {1, 1});
+  step();
+  box(object("New", {0.8f, 0}, 5), {0.5f, 0.5f});  // not stepped yet: found all the same
+
+  struct Case {
+    Vec2 origin, dir;
+    float distance;
+    uint32_t mask;
+    const char* expected;  // null: no hit
+    float at;
+  };
+  const Case cases[] = {
+      {{0, 0}, {1, 0}, 10, 1u << 1 | 1u << 2 | 1u << 3, "A", 1.5f},
+      {{0, 0}, {1, 0}, 10, 1u << 2, "B", 3.5f},
+      {{0, 0}, {1, 0}, 10, 1u << 3, "T", 5.5f},  // a trigger area counts
+      {{0, 0}, {1, 0}, 10, 1u << 2 | 1u << 3, "B", 3.5f},
+      {{0, 0}, {0.25f, 0}, 10, 1u << 1, "A", 1.5f},  // direction need not be unit length
+      {{0, 0}, {1, 0}, 1.4f, 1u << 1, nullptr, 0},   // too short
+      {{0, 0}, {-1, 0}, 10, kAllLayers, nullptr, 0},
+      {{0, 0}, {1, 0}, 10, 1u << 4, nullptr, 0},
+      {{2, 0.2f}, {1, 0}, 10, 1u << 1, "A", 0},  // starts inside
+      {{0, 0}, {1, 0}, 10, 1u << 5, "New", 0.55f},
+      {{0, 0}, {1, 0}, 10, 1u << 6, "Big", 2.0f},  // scaled to 2 x 2
+      {{0, 0}, {1, 0}, 10, kAllLayers, "New", 0.55f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mask " << c.mask << " from " << c.origin.x << " dir " << c.dir.x
+                                    << " length " << c.distance);
+    const RayHit h = raycast(c.origin, c.dir, c.distance, c.mask);
+    ASSERT_EQ(h.hit, c.expected != nullptr);
+    if (!c.expected) continue;
+    ASSERT_NE(h.collider, nullptr);
+    EXPECT_EQ(h.collider->gameObject().name(), c.expected);
+    EXPECT_NEAR(h.distance, c.at, 1e-4f);
+    EXPECT_NEAR(h.point.x, c.origin.x + c.at, 1e-4f);
+  }
+}
+
+// ---------------------------------------------------------------- hinges
+
+TEST_F(PhysicsTest, AReleasedHingeLetsItsBodyFallAndSwitchedOnPinsItWhereItIs) {
+  GameObject& o = object("Hanging", {0, 0});
+  Body& b = body(o, Kind::Dynamic, 1);
+  box(o, {0.2f, 1});
+  auto& hinge = o.addComponent<HingeJoint>();
+  hinge.setAnchor({0, 0.5f});
+  step(50);
+  EXPECT_TRUE(hinge.isHolding());
+  EXPECT_NEAR(o.transform().position().y, 0, 0.02f) << "held at its top";
+
+  hinge.setEnabled(false);
+  EXPECT_FALSE(hinge.isHolding()) << "released at once";
+  step(25);
+  const float fallen = o.transform().position().y;
+  EXPECT_LT(fallen, -1.0f) << "falls freely once released";
+
+  hinge.setEnabled(true);
+  step(25);
+  EXPECT_TRUE(hinge.isHolding());
+  EXPECT_NEAR(o.transform().position().y, fallen, 0.2f) << "pinned again where it was";
+  EXPECT_NEAR(b.velocity().y, 0, 0.3f);
+}
+
+TEST_F(PhysicsTest, AHingeToAnotherBodyFollowsThatBody) {
+  GameObject& carrier = object("Carrier", {0, 0});
+  Body& cb = body(carrier, Kind::Kinematic);
+  box(carrier, {1, 0.2f});
+  GameObject& o = object("Hanging", {0, -0.6f});
+  body(o, Kind::Dynamic, 1);
+  box(o, {0.2f, 1});
+  auto& hinge = o.addComponent<HingeJoint>();
+  hinge.setAnchor({0, 0.5f});
+  hinge.setConnectedBody(&cb);
+  cb.setVelocity({3, 0});
+  step(50);
+  // The hinge point on the hanging body stays on the carrier's point below
+  // its centre, 3 m along.
+  const Vec2 pin = hinge.worldAnchor();
+  EXPECT_NEAR(pin.x, carrier.transform().position().x, 0.02f);
+  EXPECT_NEAR(pin.y, -0.1f, 0.02f);
+  EXPECT_NEAR(carrier.transform().position().x, 3, 1e-3f);
+}
+
+// ---------------------------------------------------------------- data
+
+TEST_F(PhysicsTest, DataFilesSetBodiesCollidersHingesAndTheLayerTable) {
+  std::string error;
+  GameObject* t = buildTemplateText(world, R"({
+    "layer": 8,
+    "components": [
+      { "type": "Body", "bodyType": "kinematic", "mass": 2, "gravityScale": 0.5, "freezeRotation": true,
+        "velocity": [1, 2], "linearDrag": 0.25 },
+      { "type": "CapsuleCollider", "size": [2, 1], "direction": "horizontal", "isTrigger": true,
+        "offset": [0, 1], "friction": 0.5 },
+      { "type": "PolygonCollider", "points": [[0, 0], [2, 0], [2, 2], [1, 1], [0, 2]] },
+      { "type": "HingeJoint", "anchor": [0, 3] }
+    ]
+  })", "Thing.json", "Thing", error);
+  ASSERT_NE(t, nullptr) << error;
+  const Body& b = *t->getComponent<Body>();
+  EXPECT_EQ(b.bodyType(), BodyType::Kinematic);
+  EXPECT_EQ(b.mass(), 2);
+  EXPECT_EQ(b.gravityScale(), 0.5f);
+  EXPECT_TRUE(b.freezeRotation());
+  EXPECT_EQ(b.velocity(), (Vec2{1, 2}));
+  EXPECT_EQ(b.linearDrag(), 0.25f);
+  const auto& cap = *t->getComponent<CapsuleCollider>();
+  EXPECT_EQ(cap.size(), (Vec2{2, 1}));
+  EXPECT_EQ(cap.direction(), CapsuleDirection::Horizontal);
+  EXPECT_TRUE(cap.isTrigger());
+  EXPECT_EQ(cap.offset(), (Vec2{0, 1}));
+  EXPECT_EQ(cap.friction(), 0.5f);
+  EXPECT_EQ(t->getComponent<PolygonCollider>()->points().size(), 5u);
+  EXPECT_EQ(t->getComponent<HingeJoint>()->anchor(), (Vec2{0, 3}));
+
+  GameObject& copy = world.instantiate(*t, Vec3{10, 0, 0}, 0);
+  EXPECT_TRUE(copy.getComponent<Body>()->isSimulated());
+  EXPECT_EQ(copy.getComponent<Body>()->velocity(), (Vec2{1, 2}));
+  // The polygon is concave: a ray down at local x 1.2 meets the notch's
+  // slope at y 1.2, not the convex hull's top at 2.
+  const RayHit h = raycast({11.2f, 5}, {0, -1}, 10, 1u << 8);
+  ASSERT_TRUE(h.hit);
+  EXPECT_EQ(h.collider, copy.getComponent<PolygonCollider>());
+  EXPECT_NEAR(h.point.y, 1.2f, 1e-3f);
+
+  struct Bad {
+    const char* text;
+    const char* expected;
+  };
+  const Bad bad[] = {
+      {R"({"components": [{"type": "Body", "bodyType": "flying"}]})", "Body.bodyType"},
+      {R"({"components": [{"type": "CapsuleCollider", "direction": "diagonal"}]})", "CapsuleCollider.direction"},
+      {R"({"components": [{"type": "BoxCollider", "size": [1]}]})", "BoxCollider.size"},
+  };
+  for (const Bad& c : bad) {
+    std::string e;
+    EXPECT_EQ(buildTemplateText(world, c.text, "Bad.json", "Bad", e), nullptr) << c.text;
+    EXPECT_NE(e.find(c.expected), std::string::npos) << e;
+  }
+
+  std::vector<GameObject*> roots;
+  ASSERT_TRUE(buildSceneText(world, R"({"objects": [], "layerCollisions": {"ignore": [[8, 12], [0, 31]]}})",
+                             "S.json", roots, error))
+      << error;
+  EXPECT_FALSE(layerCollides(12, 8));
+  EXPECT_FALSE(layerCollides(0, 31));
+  EXPECT_TRUE(layerCollides(8, 9));
+  EXPECT_FALSE(buildSceneText(world, R"({"objects": [], "layerCollisions": {"ignore": [[8, 40]]}})", "S.json",
+                              roots, error));
+  EXPECT_NE(error.find("layerCollisions"), std::string::npos) << error;
+  EXPECT_NE(error.find("ignore[0]"), std::string::npos) << error;
+}
+
+}  // namespace
