@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Probe.h"
+#include "platform/Describe.h"
+#include "platform/World.h"
+
+using namespace rf;
+using rftest::journal;
+using rftest::Probe;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class Ticker : public Component {
+ public:
+  static void describe(TypeBuilder<Ticker>&) {}
+  static int ticks;
+  void onCreate() override { startRoutine(tick()); }
+  Routine tick() {
+    for (;;) {
+      ++ticks;
+      co_await nextFrame();
+    }
+  }
+};
+int Ticker::ticks = 0;
+RF_COMPONENT(Ticker)
+
+class SceneLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("runfire-scenes-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/First.json") << R"({ "objects": [
+        { "name": "Old", "components": [ { "type": "Ticker" } ] },
+        { "name": "Loader", "keep": true, "components": [ { "type": "Probe" } ] } ] })";
+    std::ofstream(dir / "scenes/Second.json") << R"({ "objects": [ { "name": "New", "components": [ { "type": "Probe" } ] } ] })";
+    world.setAssetRoot(dir.string());
+    journal().clear();
+    Ticker::ticks = 0;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+  World world;
+};
+
+TEST_F(SceneLoadTest, ProgressRisesHoldsAtNineTenthsAndFinishesWhenAllowed) {
+  ASSERT_TRUE(world.loadSceneNow("First")) << world.lastError();
+  SceneLoad* load = world.loadSceneAsync("Second");
+  load->allowActivation = false;
+  std::vector<float> seen;
+  for (int i = 0; i < 10; ++i) {
+    world.frame(kFrame);
+    seen.push_back(load->progress());
+  }
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
+  EXPECT_GT(seen.front(), 0.0f);
+  EXPECT_EQ(seen.back(), 0.9f);  // exactly, while activation is forbidden
+  EXPECT_FALSE(load->isDone());
+  EXPECT_NE(world.findObject("Old"), nullptr);
+  EXPECT_EQ(world.findObject("New"), nullptr);  // built but not in the scene yet
+  load->allowActivation = true;
+  world.frame(kFrame);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(load->progress(), 1.0f);
+  EXPECT_EQ(world.sceneName(), "Second");
+  EXPECT_NE(world.findObject("New"), nullptr);
+}
+
+TEST_F(SceneLoadTest, SurvivorsStayAndTheOldSceneGoesWithItsRoutines) {
+  ASSERT_TRUE(world.loadSceneNow("First"));
+  Ref<GameObject> old(world.findObject("Old"));
+  Ref<GameObject> loader(world.findObject("Loader"));
+  world.frame(kFrame);
+  int ticks = Ticker::ticks;
+  EXPECT_GT(ticks, 0);
+  world.requestScene("Second");
+  world.frame(kFrame);  // the change happens at the end of this frame
+  EXPECT_FALSE(old);
+  ASSERT_TRUE(loader);
+  EXPECT_TRUE(loader->activeInHierarchy());
+  EXPECT_NE(world.findObject("New"), nullptr);
+  int after = Ticker::ticks;
+  for (int i = 0; i < 5; ++i) world.frame(kFrame);
+  EXPECT_EQ(Ticker::ticks, after);  // the old scene's routine never resumes
+  EXPECT_EQ(world.routineCount(), 0u);
+  // The survivor was created once; the new object once.
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "Loader.create"), 1);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "New.create"), 1);
+}
+
+TEST_F(SceneLoadTest, ALoadOfABrokenSceneReportsAndKeepsTheCurrentOne) {
+  std::ofstream(dir / "scenes/Bad.json") << "{ nope";
+  ASSERT_TRUE(world.loadSceneNow("First"));
+  SceneLoad* load = world.loadSceneAsync("Bad");
+  for (int i = 0; i < 5; ++i) world.frame(kFrame);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_NE(load->error().find("Bad.json:1:"), std::string::npos) << load->error();
+  EXPECT_NE(world.findObject("Old"), nullptr);
+}
+
+}  // namespace
