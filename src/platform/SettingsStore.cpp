@@ -428,6 +428,7 @@ float SettingsStore::getFloat(std::string_view key) const {
 }
 
 void SettingsStore::setInt(std::string_view key, int value) {
+  if (observer_) observer_(key, ValueType::Int);
   std::string replaced;
   if (!isValidUtf8(key)) key = replaced = replaceInvalidUtf8(key);
   bool wake = false;
@@ -446,6 +447,7 @@ void SettingsStore::setInt(std::string_view key, int value) {
 }
 
 void SettingsStore::setFloat(std::string_view key, float value) {
+  if (observer_) observer_(key, ValueType::Float);
   std::string replaced;
   if (!isValidUtf8(key)) key = replaced = replaceInvalidUtf8(key);
   bool wake = false;

@@ -169,6 +169,12 @@ class SettingsStore {
   // No disk access; allocates only for a key not yet present.
   void setInt(std::string_view key, int value);
   void setFloat(std::string_view key, float value);
+  // Called on the writing thread for every setInt/setFloat, unchanged
+  // values included, before the value is stored (tests watch the order of
+  // the game's writes through it). An empty function removes it.
+  void setWriteObserver(std::function<void(std::string_view key, ValueType type)> observer) {
+    observer_ = std::move(observer);
+  }
 
   // Every value that is set, sorted by key, an Int before a Float of the same
   // key. For reports; allocates.
@@ -204,6 +210,7 @@ class SettingsStore {
   Options options_;
   FileOps* ops_ = nullptr;
 
+  std::function<void(std::string_view, ValueType)> observer_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;       // the writer waits on it
   std::condition_variable flushDone_;  // flush() waits on it

@@ -133,6 +133,24 @@ TEST_P(StoredKeysAtCreation, FallbacksAreWrittenBackExceptTheLife) {
   EXPECT_EQ(store.getFloat("vidaNave"), 0);
 }
 
+// The runner's creation writes its keys in a fixed order, and reads the life
+// only after them.
+class StoredWriteOrder : public RunFixture {
+ protected:
+  void prepare() override {
+    store.setWriteObserver([this](std::string_view key, rf::SettingsStore::ValueType) { writes.emplace_back(key); });
+  }
+  void TearDown() override {
+    store.setWriteObserver({});
+    RunFixture::TearDown();
+  }
+  std::vector<std::string> writes;
+};
+
+TEST_F(StoredWriteOrder, GanhoVidaThenSpeedThenForcaThenForcaSuper) {
+  EXPECT_EQ(writes, (std::vector<std::string>{"ganhoVida", "SpeedGlobal", "forca", "forcaSuper"}));
+}
+
 // ---------------------------------------------------------------- physics and frame steps
 
 TEST_F(PlayerControllerTest, EveryPhysicsStepForcesTheRunningSpeed) {
