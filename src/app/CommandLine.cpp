@@ -50,7 +50,7 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
 Both:
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
-  --settings FILE         key bindings and volumes (default DATA-DIR/settings.json)
+  --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
   --assets DIR            the game's data folder (default: the installed assets)
   --check-data            load every scene and template, report problems, exit
   --help                  this text

@@ -1,0 +1,393 @@
+#include "platform/sdl/SdlPainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/SdlTextCache.h"
+
+namespace rf {
+
+namespace {
+
+constexpr std::string_view kLookSuffixes[] = {"_hover", "_pressed", "_disabled"};
+// How a button's image looks without a picture of its own for the look.
+constexpr float kLookShade[] = {1.0f, 0.85f, 0.65f, 0.6f};  // Normal, Hover, Pressed, Disabled
+constexpr float kDisabledAlpha = 0.6f;
+// Repeated pictures painted with more cells than this are stretched instead.
+constexpr int kMaxCells = 4096;
+
+uint8_t channel(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+SDL_Color colourOf(Color c) {
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+void modulate(SDL_Texture* t, SDL_Color c) {
+  SDL_SetTextureColorMod(t, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t, c.a);
+}
+
+}  // namespace
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlTextCache* text) : renderer_(renderer), text_(text) {
+  white_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  uint32_t px = 0xffffffffu;
+  if (white_) {
+    SDL_UpdateTexture(white_, nullptr, &px, 4);
+    SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+  }
+  vertices_.reserve(1024);
+  indices_.reserve(1536);
+}
+
+SdlPainter::~SdlPainter() {
+  for (Texture& t : textures_)
+    if (t.texture) SDL_DestroyTexture(t.texture);
+  if (white_) SDL_DestroyTexture(white_);
+}
+
+bool SdlPainter::addPicture(std::string_view name, const Picture& p, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = "picture '" + std::string(name) + "': " + why;
+    return false;
+  };
+  int frames = std::max(1, p.frames);
+  if (p.width <= 0 || p.height <= 0 || !p.rgba) return fail("the image is empty");
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, p.width,
+                                       p.height * frames);
+  if (!tex) return fail(SDL_GetError());
+  SDL_UpdateTexture(tex, nullptr, p.rgba, p.width * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+
+  PictureId id = PictureCatalogue::id(name);
+  if (textures_.size() <= id) textures_.resize(id + 1);
+  Texture& t = textures_[id];
+  if (t.texture)
+    SDL_DestroyTexture(t.texture);
+  else
+    ++count_;
+  PictureId looks[4] = {t.looks[0], t.looks[1], t.looks[2], t.looks[3]};
+  t = Texture{};
+  t.texture = tex;
+  t.width = p.width;
+  t.height = p.height;
+  t.frames = frames;
+  t.framesPerSecond = p.framesPerSecond;
+  t.pixelsPerUnit = p.pixelsPerUnit > 0 ? p.pixelsPerUnit : 16;
+  t.slice[0] = p.sliceLeft, t.slice[1] = p.sliceTop, t.slice[2] = p.sliceRight, t.slice[3] = p.sliceBottom;
+  std::copy(std::begin(looks), std::end(looks), t.looks);
+
+  // A look variant is found from its base, which may be added before or after.
+  for (int look = 0; look < 3; ++look) {
+    std::string_view suffix = kLookSuffixes[look];
+    if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) continue;
+    PictureId base = PictureCatalogue::id(name.substr(0, name.size() - suffix.size()));
+    if (textures_.size() <= base) textures_.resize(base + 1);
+    textures_[base].looks[look + 1] = id;
+  }
+  return true;
+}
+
+bool SdlPainter::hasPicture(PictureId id) const {
+  return texture(id) != nullptr;
+}
+
+const SdlPainter::Texture* SdlPainter::texture(PictureId id) const {
+  if (id == 0 || id >= textures_.size() || !textures_[id].texture) return nullptr;
+  return &textures_[id];
+}
+
+SDL_Rect SdlPainter::frameRect(const Texture& t) const {
+  int frame = 0;
+  if (t.frames > 1 && t.framesPerSecond > 0)
+    frame = static_cast<int>(std::fmod(std::floor(seconds_ * t.framesPerSecond), t.frames));
+  return {0, frame * t.height, t.width, t.height};
+}
+
+void SdlPainter::paint(const DrawList& list, double gameSeconds) {
+  seconds_ = gameSeconds;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  float sw = static_cast<float>(list.screenWidth() > 0 ? list.screenWidth() : outW);
+  float sh = static_cast<float>(list.screenHeight() > 0 ? list.screenHeight() : outH);
+  map_.sx = sw > 0 ? outW / sw : 1;
+  map_.sy = sh > 0 ? outH / sh : 1;
+  map_.screenH = sh;
+
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+
+  SDL_FRect vp = map_.rect(list.viewportPixels());
+  SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                static_cast<int>(std::lround(vp.x + vp.w)) - static_cast<int>(std::lround(vp.x)),
+                static_cast<int>(std::lround(vp.y + vp.h)) - static_cast<int>(std::lround(vp.y))};
+  if (list.hasCamera()) {
+    SDL_Color c = colourOf(list.clearColor());
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderFillRect(renderer_, &clip);
+  }
+
+  bool clipped = false;
+  for (const DrawItem& it : list.items()) {
+    if (it.layer == DrawLayer::World && !clipped) {
+      SDL_RenderSetClipRect(renderer_, &clip);
+      clipped = true;
+    } else if (it.layer == DrawLayer::Ui && clipped) {
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      clipped = false;
+    }
+    paintItem(list, it);
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlPainter::paintItem(const DrawList& list, const DrawItem& it) {
+  bool world = it.layer == DrawLayer::World;
+  switch (it.kind) {
+    case DrawKind::Sprite:
+    case DrawKind::Image: {
+      PictureId id = it.picture;
+      SDL_Color c = colourOf(it.tint);
+      if (it.look != UiLook::None && it.look != UiLook::Normal) {
+        int look = static_cast<int>(it.look) - 1;  // UiLook::Normal is 1
+        const Texture* base = texture(id);
+        if (base && base->looks[look] && texture(base->looks[look])) {
+          id = base->looks[look];
+        } else {
+          float shade = kLookShade[look];
+          c.r = channel(it.tint.r * shade), c.g = channel(it.tint.g * shade),
+          c.b = channel(it.tint.b * shade);
+          if (it.look == UiLook::Disabled) c.a = channel(it.tint.a * kDisabledAlpha);
+        }
+      }
+      const Texture* t = texture(id);
+      Rect px = world ? list.worldToPixel(it.rect) : it.rect;
+      Vec2 origin = world ? list.worldToPixel(it.origin) : it.origin;
+      float picturePixel = 1;
+      if (t) {
+        if (world) {
+          Rect wv = list.worldView();
+          float perUnit = wv.h > 0 ? list.viewportPixels().h / wv.h : 1;
+          picturePixel = perUnit / t->pixelsPerUnit;
+        } else {
+          picturePixel = kUiPixelsPerPicturePixel * list.canvas().scale;
+        }
+      }
+      paintPicture(it, t, px, origin, c, picturePixel);
+      break;
+    }
+    case DrawKind::Repeating:
+      paintRepeating(list, it);
+      break;
+    case DrawKind::Line:
+      paintLine(list, it);
+      break;
+    case DrawKind::Text:
+      paintItemText(list, it);
+      break;
+  }
+}
+
+void SdlPainter::paintPicture(const DrawItem& it, const Texture* t, Rect pixels, Vec2 origin,
+                              SDL_Color colour, float pixelsPerPicturePixel) {
+  SDL_FRect dst = map_.rect(pixels);
+  if (dst.w <= 0 || dst.h <= 0) return;
+  SDL_Texture* tex = t ? t->texture : white_;
+  if (!tex) return;
+  modulate(tex, colour);
+  if (t && t->sliced() && it.rotation == 0) {
+    paintSliced(*t, frameRect(*t), dst, pixelsPerPicturePixel * map_.sy);
+    return;
+  }
+  SDL_Rect src = t ? frameRect(*t) : SDL_Rect{0, 0, 1, 1};
+  int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
+  if (it.rotation == 0 && flip == 0) {
+    SDL_RenderCopyF(renderer_, tex, &src, &dst);
+    return;
+  }
+  SDL_FPoint o = map_.point(origin);
+  SDL_FPoint centre{o.x - dst.x, o.y - dst.y};
+  // Engine angles turn counter-clockwise with y up; SDL's turn clockwise with y down.
+  SDL_RenderCopyExF(renderer_, tex, &src, &dst, -it.rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+}
+
+void SdlPainter::paintSliced(const Texture& t, SDL_Rect src, SDL_FRect dst, float pixelSize) {
+  pixelSize = std::max(pixelSize, 0.0f);
+  // Source columns and rows: inset, middle, inset.
+  int sx[4] = {src.x, src.x + t.slice[0], src.x + src.w - t.slice[2], src.x + src.w};
+  int sy[4] = {src.y, src.y + t.slice[1], src.y + src.h - t.slice[3], src.y + src.h};
+  float left = t.slice[0] * pixelSize, right = t.slice[2] * pixelSize;
+  float top = t.slice[1] * pixelSize, bottom = t.slice[3] * pixelSize;
+  // A destination smaller than both corners shares it between them.
+  if (left + right > dst.w) {
+    float k = dst.w / (left + right);
+    left *= k, right *= k;
+  }
+  if (top + bottom > dst.h) {
+    float k = dst.h / (top + bottom);
+    top *= k, bottom *= k;
+  }
+  float dx[4] = {dst.x, dst.x + left, dst.x + dst.w - right, dst.x + dst.w};
+  float dy[4] = {dst.y, dst.y + top, dst.y + dst.h - bottom, dst.y + dst.h};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      SDL_Rect s{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
+      SDL_FRect d{dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]};
+      if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+      SDL_RenderCopyF(renderer_, t.texture, &s, &d);
+    }
+  }
+}
+
+void SdlPainter::flushGeometry(SDL_Texture* tex) {
+  if (!indices_.empty())
+    SDL_RenderGeometry(renderer_, tex, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+  vertices_.clear();
+  indices_.clear();
+}
+
+void SdlPainter::paintRepeating(const DrawList& list, const DrawItem& it) {
+  const Texture* t = texture(it.picture);
+  SDL_Color c = colourOf(it.tint);
+  float tu = std::fabs(it.tiling.x), tv = std::fabs(it.tiling.y);
+  float cellsU = std::ceil(tu) + 1, cellsV = std::ceil(tv) + 1;
+  if (!t || tu == 0 || tv == 0 || cellsU * cellsV > kMaxCells) {
+    paintPicture(it, t, list.worldToPixel(it.rect), list.worldToPixel(it.origin), c, 1);
+    return;
+  }
+  bool flipX = it.flipX != (it.tiling.x < 0), flipY = it.flipY != (it.tiling.y < 0);
+  SDL_Rect fr = frameRect(*t);
+  float texW = static_cast<float>(t->width), texH = static_cast<float>(t->height * t->frames);
+  float v0Frame = fr.y / texH, vFrame = fr.h / texH;
+
+  // The corner at (s, t) of the rectangle, both 0..1 from the lower left, in output pixels.
+  auto corner = [&](float s, float q) {
+    if (flipX) s = 1 - s;
+    if (flipY) q = 1 - q;
+    Vec2 p{it.rect.x + s * it.rect.w, it.rect.y + q * it.rect.h};
+    if (it.rotation != 0) p = it.origin + rotated(p - it.origin, it.rotation);
+    return map_.point(list.worldToPixel(p));
+  };
+  auto vertex = [&](float s, float q, float u, float v) {
+    SDL_Vertex vx;
+    vx.position = corner(s, q);
+    vx.color = c;
+    // Texture rows run from the top; v runs up from the bottom of the picture.
+    vx.tex_coord = {u * (fr.w / texW), v0Frame + (1 - v) * vFrame};
+    vertices_.push_back(vx);
+  };
+
+  float u0 = it.textureOffset.x, u1 = u0 + tu;
+  float v0 = it.textureOffset.y, v1 = v0 + tv;
+  for (float j = std::floor(v0); j < v1; j += 1) {
+    float va = std::max(v0, j), vb = std::min(v1, j + 1);
+    if (vb <= va) continue;
+    float qa = (va - v0) / tv, qb = (vb - v0) / tv;
+    for (float i = std::floor(u0); i < u1; i += 1) {
+      float ua = std::max(u0, i), ub = std::min(u1, i + 1);
+      if (ub <= ua) continue;
+      float sa = (ua - u0) / tu, sb = (ub - u0) / tu;
+      int base = static_cast<int>(vertices_.size());
+      vertex(sa, qa, ua - i, va - j);
+      vertex(sb, qa, ub - i, va - j);
+      vertex(sb, qb, ub - i, vb - j);
+      vertex(sa, qb, ua - i, vb - j);
+      for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    }
+  }
+  modulate(t->texture, SDL_Color{255, 255, 255, 255});
+  flushGeometry(t->texture);
+}
+
+void SdlPainter::paintLine(const DrawList& list, const DrawItem& it) {
+  Vec2 d = it.to - it.from;
+  float len = d.length();
+  if (len <= 0 || it.width <= 0) return;
+  Vec2 n = Vec2{-d.y, d.x} * (it.width / 2 / len);
+  const Texture* t = texture(it.picture);
+  SDL_Color c = colourOf(it.tint);
+  SDL_Rect fr = t ? frameRect(*t) : SDL_Rect{0, 0, 1, 1};
+  float texH = t ? static_cast<float>(t->height * t->frames) : 1;
+  float vTop = fr.y / texH, vBottom = (fr.y + fr.h) / texH;
+  // The picture runs along the band: its left edge at `from`, its top on the left side.
+  auto vertex = [&](Vec2 p, float u, float v) {
+    SDL_Vertex vx;
+    vx.position = map_.point(list.worldToPixel(p));
+    vx.color = c;
+    vx.tex_coord = {u, v};
+    vertices_.push_back(vx);
+  };
+  vertex(it.from + n, 0, vTop);
+  vertex(it.to + n, 1, vTop);
+  vertex(it.to - n, 1, vBottom);
+  vertex(it.from - n, 0, vBottom);
+  for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(k);
+  SDL_Texture* tex = t ? t->texture : white_;
+  modulate(tex, SDL_Color{255, 255, 255, 255});
+  flushGeometry(tex);
+}
+
+void SdlPainter::paintItemText(const DrawList& list, const DrawItem& it) {
+  if (!text_) return;
+  std::string_view s = list.text(it);
+  if (s.empty()) return;
+  bool world = it.layer == DrawLayer::World;
+  Rect px = world ? list.worldToPixel(it.rect) : it.rect;
+  float height = it.fontSize;
+  if (world) {
+    Rect wv = list.worldView();
+    height *= wv.h > 0 ? list.viewportPixels().h / wv.h : 1;
+  }
+  const SdlTextCache::Line* line = text_->get(s, height * map_.sy);
+  if (!line || !line->texture) return;
+  SDL_FRect box = map_.rect(px);
+  float w = static_cast<float>(line->width), h = static_cast<float>(line->height);
+  float x = box.x;
+  if (it.align == TextAlign::Center)
+    x = box.x + (box.w - w) / 2;
+  else if (it.align == TextAlign::Right)
+    x = box.x + box.w - w;
+  SDL_FRect dst{x, box.y + (box.h - h) / 2, w, h};
+  modulate(line->texture, colourOf(it.tint));
+  if (it.rotation == 0) {
+    SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+    return;
+  }
+  SDL_FPoint o = map_.point(world ? list.worldToPixel(it.origin) : it.origin);
+  SDL_FPoint centre{o.x - dst.x, o.y - dst.y};
+  SDL_RenderCopyExF(renderer_, line->texture, nullptr, &dst, -it.rotation, &centre, SDL_FLIP_NONE);
+}
+
+void SdlPainter::paintText(std::string_view text, SDL_FRect rect, float lineHeight, SDL_Color colour,
+                           TextAlign align) {
+  if (!text_) return;
+  const SdlTextCache::Line* line = text_->get(text, lineHeight);
+  if (!line || !line->texture) return;
+  float w = static_cast<float>(line->width), h = static_cast<float>(line->height);
+  float x = rect.x;
+  if (align == TextAlign::Center)
+    x = rect.x + (rect.w - w) / 2;
+  else if (align == TextAlign::Right)
+    x = rect.x + rect.w - w;
+  SDL_FRect dst{x, rect.y + (rect.h - h) / 2, w, h};
+  modulate(line->texture, colour);
+  SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+}
+
+bool SdlPainter::paintPicture(PictureId id, SDL_FRect rect, double gameSeconds) {
+  const Texture* t = texture(id);
+  if (!t) return false;
+  seconds_ = gameSeconds;
+  SDL_Rect src = frameRect(*t);
+  modulate(t->texture, SDL_Color{255, 255, 255, 255});
+  SDL_RenderCopyF(renderer_, t->texture, &src, &rect);
+  return true;
+}
+
+}  // namespace rf

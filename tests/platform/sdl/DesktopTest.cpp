@@ -1,0 +1,145 @@
+// The runfire program's desktop start: screenshots on SDL's offscreen
+// driver, a broken input settings file, and a machine without a display.
+
+#ifdef RUNFIRE_HAVE_SDL
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/Bindings.h"
+#include "platform/sdl/SdlTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rftest::Rgb;
+
+const std::string kBinary = RUNFIRE_BINARY;
+const std::string kAssets = std::string(RUNFIRE_TEST_DATA) + "/sdl";
+
+class DesktopProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rftest::startSdl();
+    dir_ =
+        fs::temp_directory_path() /
+        ("runfire-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program with an environment prefix (for env) and arguments;
+  // returns its exit code and keeps what it wrote on stderr.
+  int run(const std::string& environment, const std::string& args) {
+    std::string err = (dir_ / "stderr.txt").string();
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + environment + " '" + kBinary +
+                      "' --data-dir '" + (dir_ / "data").string() + "' " + args + " >/dev/null 2>'" + err +
+                      "'";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    stderr_ = s.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int runOffscreen(const std::string& args) {
+    return run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy", args);
+  }
+
+  // A PNG's pixel at x from the left, y from the bottom.
+  struct Png {
+    SDL_Surface* s = nullptr;
+    explicit Png(const fs::path& p) {
+      if (SDL_Surface* raw = IMG_Load(p.c_str())) {
+        s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+      }
+    }
+    ~Png() {
+      if (s) SDL_FreeSurface(s);
+    }
+    Rgb at(int x, int yUp) const {
+      auto* row = static_cast<const uint8_t*>(s->pixels) + (s->h - 1 - yUp) * s->pitch;
+      uint32_t v = reinterpret_cast<const uint32_t*>(row)[x];
+      return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+    }
+  };
+
+  fs::path dir_;
+  std::string stderr_;
+};
+
+constexpr Rgb kBlack{0, 0, 0}, kClear{32, 64, 128};
+
+TEST_F(DesktopProgram, ScreenshotIsTheWindowsPicture) {
+  fs::path shot = dir_ / "shot.png";
+  ASSERT_EQ(
+      runOffscreen("--assets '" + kAssets +
+                   "' --scene DisplayTest --window 640x360 --frames 3 --screenshot '" + shot.string() + "'"),
+      0)
+      << stderr_;
+  Png png(shot);
+  ASSERT_NE(png.s, nullptr) << IMG_GetError();
+  EXPECT_EQ(png.s->w, 640);
+  EXPECT_EQ(png.s->h, 360);
+  // The camera draws into the middle 80 %: 64 pixels of black left and right, 36 above and below.
+  for (auto [x, y] : {std::pair{5, 5}, {63, 180}, {576, 180}, {320, 35}, {320, 324}, {639, 359}})
+    EXPECT_EQ(png.at(x, y), kBlack) << x << ", " << y;
+  for (auto [x, y] : {std::pair{64, 180}, {575, 180}, {320, 36}, {100, 323}})
+    EXPECT_EQ(png.at(x, y), kClear) << x << ", " << y;
+  // The picture from the fixture's art folder, 4 units square in a view 10 units high.
+  EXPECT_EQ(png.at(291, 209), (Rgb{255, 0, 0}));
+  EXPECT_EQ(png.at(349, 209), (Rgb{0, 255, 0}));
+  EXPECT_EQ(png.at(291, 151), (Rgb{0, 0, 255}));
+  EXPECT_EQ(png.at(349, 151), (Rgb{255, 255, 0}));
+  EXPECT_EQ(png.at(275, 52), (Rgb{32, 128, 64})) << "the button";
+  int label = 0;  // the label is a child of the button: it paints over it
+  for (int x = 270; x < 370; ++x) label += png.at(x, 62) == Rgb{255, 255, 255};
+  EXPECT_GT(label, 10) << "the button's label";
+  EXPECT_EQ(png.at(400, 305), kBlack) << "the empty progress bar";
+
+  // The input settings were missing from the data folder: the defaults were written there.
+  auto written = rf::Bindings::loadFile(dir_ / "data" / "input.json");
+  ASSERT_TRUE(std::holds_alternative<rf::Bindings>(written));
+  EXPECT_EQ(std::get<rf::Bindings>(written), rf::Bindings::defaults());
+}
+
+TEST_F(DesktopProgram, ScreenshotFollowsTheScript) {
+  fs::path script = dir_ / "fill.txt", shot = dir_ / "shot.png";
+  std::ofstream(script) << "0.1 call Canvas/Progress Slider.setValue 100\n";
+  ASSERT_EQ(runOffscreen("--assets '" + kAssets + "' --scene DisplayTest --window 640x360 --script '" +
+                         script.string() + "' --screenshot '" + shot.string() + "'"),
+            0)
+      << stderr_;
+  Png png(shot);
+  ASSERT_NE(png.s, nullptr) << IMG_GetError();
+  EXPECT_EQ(png.at(400, 305), (Rgb{255, 255, 255})) << "the progress bar, filled by the script";
+}
+
+TEST_F(DesktopProgram, BrokenInputSettingsStopBeforeAnyWindow) {
+  fs::path settings = dir_ / "keys.json", shot = dir_ / "shot.png";
+  std::ofstream(settings) << R"({"buttons": {"Jump": {"keys": ["Spcae"]}}})";
+  EXPECT_EQ(runOffscreen("--assets '" + kAssets + "' --scene DisplayTest --settings '" + settings.string() +
+                         "' --frames 1 --screenshot '" + shot.string() + "'"),
+            2);
+  EXPECT_NE(stderr_.find(settings.string() + ": "), std::string::npos) << stderr_;
+  EXPECT_NE(stderr_.find("'Spcae'"), std::string::npos) << stderr_;
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+TEST_F(DesktopProgram, WithoutADisplayItRunsHeadless) {
+  EXPECT_EQ(run("", "--assets '" + kAssets + "' --scene DisplayTest --frames 2"), 0) << stderr_;
+  EXPECT_EQ(stderr_, "runfire: no display found; running the headless program\n");
+}
+
+}  // namespace
+
+#endif  // RUNFIRE_HAVE_SDL
