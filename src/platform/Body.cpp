@@ -11,8 +11,9 @@ RF_COMPONENT(Body)
 
 void Body::describe(TypeBuilder<Body>& d) {
   // "type" names the component itself in data files, hence "bodyType".
-  d.enumField("bodyType", &Body::type_,
-              {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+  d.enumField(
+      "bodyType", &Body::type_,
+      {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
   d.field("mass", &Body::mass_);
   d.field("gravityScale", &Body::gravityScale_);
   d.field("freezeRotation", &Body::freezeRotation_);
@@ -54,8 +55,10 @@ Vec2 Body::velocity() const {
 }
 
 void Body::setVelocity(Vec2 v) {
-  if (body_) body_->SetLinearVelocity(b2Vec2(v.x, v.y));
-  else velocity_ = v;
+  if (body_)
+    body_->SetLinearVelocity(b2Vec2(v.x, v.y));
+  else
+    velocity_ = v;
 }
 
 float Body::angularVelocity() const {
@@ -63,8 +66,10 @@ float Body::angularVelocity() const {
 }
 
 void Body::setAngularVelocity(float degreesPerSecond) {
-  if (body_) body_->SetAngularVelocity(degreesPerSecond * kRadPerDeg);
-  else angularVelocity_ = degreesPerSecond;
+  if (body_)
+    body_->SetAngularVelocity(degreesPerSecond * kRadPerDeg);
+  else
+    angularVelocity_ = degreesPerSecond;
 }
 
 void Body::setGravityScale(float s) {
@@ -89,9 +94,13 @@ void Body::setLinearDrag(float drag) {
   if (body_) body_->SetLinearDamping(drag);
 }
 
-Vec2 Body::position() const { return transform().position().xy(); }
+Vec2 Body::position() const {
+  return transform().position().xy();
+}
 
-float Body::rotation() const { return transform().rotation(); }
+float Body::rotation() const {
+  return transform().rotation();
+}
 
 void Body::setRotation(float degrees) {
   transform().setRotation(degrees);
@@ -100,7 +109,9 @@ void Body::setRotation(float degrees) {
   writtenAngle_ = body_->GetAngle();
 }
 
-void Body::addForce(Vec2 force) { pendingForce_ += force; }
+void Body::addForce(Vec2 force) {
+  pendingForce_ += force;
+}
 
 void Body::addImpulse(Vec2 impulse) {
   if (body_) {

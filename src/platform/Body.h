@@ -103,12 +103,12 @@ class Body : public Component {
   // Physics state, valid while simulated.
   Physics* physics_ = nullptr;
   b2Body* body_ = nullptr;
-  int index_ = -1;                  // in Physics::bodies_
+  int index_ = -1;                    // in Physics::bodies_
   std::vector<Collider*> colliders_;  // attached colliders
   Vec2 pendingForce_;
-  uint64_t stamp_ = 0;              // transform stamp at the last sync
-  Vec2 writtenPosition_;            // last placement written to the transform
-  float writtenAngle_ = 0;          // radians
+  uint64_t stamp_ = 0;      // transform stamp at the last sync
+  Vec2 writtenPosition_;    // last placement written to the transform
+  float writtenAngle_ = 0;  // radians
   bool massDirty_ = false;
 };
 

@@ -35,6 +35,8 @@ void HingeJoint::setConnectedBody(Body* body) {
   if (physics_) physics_->releaseHinge(*this);
 }
 
-Vec2 HingeJoint::worldAnchor() const { return transform().transformPoint(anchor_); }
+Vec2 HingeJoint::worldAnchor() const {
+  return transform().transformPoint(anchor_);
+}
 
 }  // namespace rf

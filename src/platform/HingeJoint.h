@@ -1,7 +1,7 @@
 #pragma once
-// rf::HingeJoint: pins the Body on its own object to a point, around which
-// it may turn. The other end is the "connected" Body, or the world when none
-// is set (or when the connected body is gone).
+// rf::HingeJoint: pins the Body of its object (the nearest at or above it) to
+// a point, around which it may turn. The other end is the "connected" Body,
+// or the world when none is set (or when the connected body is gone).
 //
 // The joint exists while the component is active and enabled and both bodies
 // are simulated; switching the component off releases the body at once
@@ -31,6 +31,7 @@ class HingeJoint : public Component {
   ~HingeJoint() override;
   static void describe(TypeBuilder<HingeJoint>& d);
 
+  // Changing either releases the body now and pins it anew at the next step.
   Vec2 anchor() const { return anchor_; }
   void setAnchor(Vec2 local);
   Body* connectedBody() const { return connected_.get(); }

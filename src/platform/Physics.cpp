@@ -3,12 +3,11 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
-#include <string>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/Body.h"
 #include "platform/Collider.h"
@@ -35,18 +34,28 @@ constexpr float kFlatNormalY = 0.9998f;
 // (45 degrees).
 constexpr float kSupportNormalY = 0.7071f;
 
-b2Vec2 toB2(Vec2 v) { return b2Vec2(v.x, v.y); }
-Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+b2Vec2 toB2(Vec2 v) {
+  return b2Vec2(v.x, v.y);
+}
+Vec2 fromB2(const b2Vec2& v) {
+  return {v.x, v.y};
+}
 
-uint32_t keyOf(HandleId h) { return h.index; }
+uint32_t keyOf(HandleId h) {
+  return h.index;
+}
 
-Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+Collider* colliderOf(b2Fixture* f) {
+  return reinterpret_cast<Collider*>(f->GetUserData().pointer);
+}
 
 bool isAlive(HandleId id, const Component* c) {
   return handles().resolve(id) == static_cast<const void*>(c);
 }
 
-bool nearlyEqual(float a, float b) { return std::fabs(a - b) <= 4e-6f * std::max(1.0f, std::fabs(a)); }
+bool nearlyEqual(float a, float b) {
+  return std::fabs(a - b) <= 4e-6f * std::max(1.0f, std::fabs(a));
+}
 
 bool sameAngle(float a, float b) {
   return std::fabs(std::remainder(a - b, 2.0f * 3.14159265358979323846f)) <= 1e-5f;
@@ -108,9 +117,12 @@ bool isSeamContact(b2Contact* c, const b2Body* mover) {
 
 b2BodyType toB2(BodyType t) {
   switch (t) {
-    case BodyType::Dynamic: return b2_dynamicBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
   }
   return b2_dynamicBody;
 }
@@ -120,9 +132,12 @@ void callContact(int kind, Collider& self, Collider& other) {
   // By index: a handler may add components to this object.
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component* comp = o.components()[i].get();
-    if (kind == 0) comp->onContactEnter(other);
-    else if (kind == 1) comp->onContactStay(other);
-    else comp->onContactLeave(other);
+    if (kind == 0)
+      comp->onContactEnter(other);
+    else if (kind == 1)
+      comp->onContactStay(other);
+    else
+      comp->onContactLeave(other);
   }
 }
 
@@ -154,8 +169,8 @@ RF_SYSTEM(10, [](World& w) { return std::make_unique<Physics>(w); })
 
 // The scene section "layerCollisions": {"ignore": [[a, b], ...]}. Each load
 // of a scene switches the listed pairs off; other pairs keep their state.
-static const bool rf_layer_section = registerSceneSection(
-    "layerCollisions", [](World&, const nlohmann::json& j, LoadContext& ctx) {
+static const bool rf_layer_section =
+    registerSceneSection("layerCollisions", [](World&, const nlohmann::json& j, LoadContext& ctx) {
       if (!j.is_object()) return ctx.error("expected {\"ignore\": [[a, b], ...]}");
       for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "ignore") return ctx.error("unknown key '" + it.key() + "'");
@@ -169,7 +184,8 @@ static const bool rf_layer_section = registerSceneSection(
           return v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 31;
         };
         if (!p.is_array() || p.size() != 2 || !isLayer(p[0]) || !isLayer(p[1]))
-          return ctx.error("ignore[" + std::to_string(i) + "]: expected [a, b] with layers 0..31, got " + p.dump());
+          return ctx.error("ignore[" + std::to_string(i) + "]: expected [a, b] with layers 0..31, got " +
+                           p.dump());
         pairs.emplace_back(p[0].get<int>(), p[1].get<int>());
       }
       for (auto [a, b] : pairs) setLayerCollision(a, b, false);
@@ -177,7 +193,9 @@ static const bool rf_layer_section = registerSceneSection(
 
 // ---- Box2D callbacks ----
 
-class Physics::Callbacks final : public b2ContactFilter, public b2ContactListener, public b2DestructionListener {
+class Physics::Callbacks final : public b2ContactFilter,
+                                 public b2ContactListener,
+                                 public b2DestructionListener {
  public:
   explicit Callbacks(Physics& p) : physics_(p) {}
 
@@ -312,10 +330,12 @@ bool fixturesOverlap(b2Fixture* a, const Simple& sa, b2Fixture* b, const Simple&
     return b2DistanceSquared(sa.center, sb.center) < r * r;
   }
   if (sa.kind == Simple::Box && sb.kind == Simple::Box)
-    return sa.lower.x < sb.upper.x && sb.lower.x < sa.upper.x && sa.lower.y < sb.upper.y && sb.lower.y < sa.upper.y;
+    return sa.lower.x < sb.upper.x && sb.lower.x < sa.upper.x && sa.lower.y < sb.upper.y &&
+           sb.lower.y < sa.upper.y;
   if (sa.kind == Simple::Box && sb.kind == Simple::Circle) return boxMeetsCircle(sa, sb);
   if (sa.kind == Simple::Circle && sb.kind == Simple::Box) return boxMeetsCircle(sb, sa);
-  return b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, a->GetBody()->GetTransform(), b->GetBody()->GetTransform());
+  return b2TestOverlap(a->GetShape(), 0, b->GetShape(), 0, a->GetBody()->GetTransform(),
+                       b->GetBody()->GetTransform());
 }
 
 }  // namespace
@@ -323,44 +343,83 @@ bool fixturesOverlap(b2Fixture* a, const Simple& sa, b2Fixture* b, const Simple&
 // Collects the pairs of one fixture of a collider that belongs to a Body.
 // Every pair that counts has such a side, so colliders of the static world
 // never need to look themselves.
-class Physics::OverlapQuery final : public b2QueryCallback {
+class Physics::OverlapQuery final {
  public:
-  explicit OverlapQuery(Physics& physics) : physics_(physics) {}
+  explicit OverlapQuery(Physics& physics)
+      : physics_(physics), broadPhase_(physics.world_->GetContactManager().m_broadPhase) {}
 
-  void begin(Collider& self) {
+  // All pairs of one collider of a Body. Up to kParts fixtures (a capsule has
+  // three) go in one tree query over their common bounds.
+  void collect(Collider& self) {
     self_ = &self;
     selfKey_ = keyOf(self.handleId());
     selfLayer_ = self.gameObject().layer();
+    const size_t n = self.fixtures_.size();
+    if (n == 0) return;
+    if (n > kParts) {
+      for (b2Fixture* f : self.fixtures_) {
+        setParts(&f, 1);
+        run();
+      }
+      return;
+    }
+    setParts(self.fixtures_.data(), n);
+    run();
   }
-  void setFixture(b2Fixture* f) {
-    fixture_ = f;
-    aabb_ = f->GetAABB(0);
-    simple_ = simplify(f);
-  }
-  const b2AABB& aabb() const { return aabb_; }
 
-  bool ReportFixture(b2Fixture* g) override {
-    Collider* d = colliderOf(g);
-    if (d->body_ == self_->body_) return true;  // itself, or the same body
-    if (!self_->isTrigger_ && !d->isTrigger_) return true;
-    const uint32_t dKey = keyOf(d->handleId());
-    if (d->body_ && dKey < selfKey_) return true;  // d finds this pair from its side
-    if (!b2TestOverlap(aabb_, g->GetAABB(0))) return true;
-    if (!layerCollides(selfLayer_, d->gameObject().layer())) return true;
-    if (!fixturesOverlap(fixture_, simple_, g, simplify(g))) return true;
-    if (selfKey_ < dKey) physics_.notePair(self_, d, uint64_t(selfKey_) << 32 | dKey);
-    else physics_.notePair(d, self_, uint64_t(dKey) << 32 | selfKey_);
+  // Straight on the broad phase: the tree query is a template, so this
+  // skips two indirect calls per candidate.
+  bool QueryCallback(int32 proxyId) {
+    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
+    if (b2TestOverlap(bounds_, proxy->aabb)) report(proxy->fixture, proxy->aabb);
     return true;
   }
 
  private:
+  static constexpr size_t kParts = 4;
+
+  void setParts(b2Fixture* const* f, size_t n) {
+    count_ = n;
+    for (size_t i = 0; i < n; ++i) {
+      parts_[i] = f[i];
+      aabbs_[i] = f[i]->GetAABB(0);
+      simple_[i] = simplify(f[i]);
+      if (i == 0)
+        bounds_ = aabbs_[0];
+      else
+        bounds_.Combine(aabbs_[i]);
+    }
+  }
+  void run() { broadPhase_.Query(this, bounds_); }
+
+  void report(b2Fixture* g, const b2AABB& gBox) {
+    Collider* d = colliderOf(g);
+    if (d->body_ == self_->body_) return;  // itself, or the same body
+    if (!self_->isTrigger_ && !d->isTrigger_) return;
+    const uint32_t dKey = keyOf(d->handleId());
+    if (d->body_ && dKey < selfKey_) return;  // d finds this pair from its side
+    if (!layerCollides(selfLayer_, d->gameObject().layer())) return;
+    const Simple sg = simplify(g);
+    bool touching = false;
+    for (size_t i = 0; i < count_ && !touching; ++i)
+      touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], g, sg);
+    if (!touching) return;
+    if (selfKey_ < dKey)
+      physics_.notePair(self_, d, uint64_t(selfKey_) << 32 | dKey);
+    else
+      physics_.notePair(d, self_, uint64_t(dKey) << 32 | selfKey_);
+  }
+
   Physics& physics_;
+  const b2BroadPhase& broadPhase_;
   Collider* self_ = nullptr;
-  b2Fixture* fixture_ = nullptr;
-  b2AABB aabb_;
-  Simple simple_;
   uint32_t selfKey_ = 0;
   int selfLayer_ = 0;
+  size_t count_ = 0;
+  b2Fixture* parts_[kParts] = {};
+  b2AABB aabbs_[kParts];
+  Simple simple_[kParts];
+  b2AABB bounds_;
 };
 
 namespace {
@@ -405,11 +464,9 @@ class ContainsPoint final : public b2QueryCallback {
 
 // ---- the system ----
 
-Physics::Physics(World& world) : rfWorld_(world), callbacks_(std::make_unique<Callbacks>(*this)) {
+Physics::Physics(World&) : callbacks_(std::make_unique<Callbacks>(*this)) {
   world_ = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
-  // Sleeping is off: a resting body must notice at once a teleported floor,
-  // a layer pair switched off or a force, and the scenes are small.
-  world_->SetAllowSleeping(false);
+  world_->SetAllowSleeping(false);  // see Physics.h
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   world_->SetDestructionListener(callbacks_.get());
@@ -448,8 +505,12 @@ Physics& Physics::of(World& world) {
   return *p;
 }
 
-Vec2 Physics::gravity() const { return fromB2(world_->GetGravity()); }
-void Physics::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }
+Vec2 Physics::gravity() const {
+  return fromB2(world_->GetGravity());
+}
+void Physics::setGravity(Vec2 g) {
+  world_->SetGravity(toB2(g));
+}
 
 void Physics::fixedStep(float dt) {
   flushPending();
@@ -497,7 +558,8 @@ void Physics::addBody(Body& b) {
   auto claim = [&](auto& self, GameObject& o) -> void {
     for (auto& comp : o.components()) {
       auto* c = dynamic_cast<Collider*>(comp.get());
-      if (c && c->physics_ == this && !c->pending_ && c->body_ != &b && nearestLiveBody(c->gameObject()) == &b) {
+      if (c && c->physics_ == this && !c->pending_ && c->body_ != &b &&
+          nearestLiveBody(c->gameObject()) == &b) {
         detach(*c);
         markPending(*c);
       }
@@ -557,8 +619,10 @@ void Physics::removeCollider(Collider& c, bool destroying) {
       events_.push_back({EventKind::Leave, p, p.a->handleId(), p.b->handleId()});
     } else {
       Collider* other = p.a == &c ? p.b : p.a;
-      if (otherCount < 16) others[otherCount++] = other;
-      else moreOthers.push_back(other);
+      if (otherCount < 16)
+        others[otherCount++] = other;
+      else
+        moreOthers.push_back(other);
     }
   }
 
@@ -864,15 +928,8 @@ void Physics::applyRestRule(Body& b) {
 void Physics::gatherContacts() {
   ++gatherStamp_;
   OverlapQuery query(*this);
-  for (Body* b : bodies_) {
-    for (Collider* c : b->colliders_) {
-      query.begin(*c);
-      for (b2Fixture* f : c->fixtures_) {
-        query.setFixture(f);
-        world_->QueryAABB(&query, query.aabb());
-      }
-    }
-  }
+  for (Body* b : bodies_)
+    for (Collider* c : b->colliders_) query.collect(*c);
   // Pairs not found again have ended.
   auto& list = pairs_.list();
   for (size_t i = 0; i < list.size();) {
@@ -912,7 +969,9 @@ bool Physics::cancelPendingEnter(const Pair& p) {
   return false;
 }
 
-bool Physics::pairStands(const Pair& p) const { return pairs_.find(p.key) >= 0; }
+bool Physics::pairStands(const Pair& p) const {
+  return pairs_.find(p.key) >= 0;
+}
 
 // ---- the pair set ----
 

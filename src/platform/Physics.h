@@ -41,7 +41,11 @@
 // pairs count. Compared with the previous step, each pair gets
 // onContactEnter, onContactStay (every step it still overlaps) or
 // onContactLeave, on every component (enabled or not) of each collider's own
-// object, the other collider as argument.
+// object, the other collider as argument (valid during the call; keep a
+// Ref<Collider> to hold on to it). Only colliders of Bodies search the broad
+// phase, so a scene full of coins and tiles costs nothing until a body comes
+// near; pairs are kept in a set that reuses its memory (no allocation in
+// steady play).
 //   - Switching a collider off (its component or its object, including the
 //     switch-off before destruction) ends its pairs with leave calls to both
 //     sides at once, inside that call; when the switch happens inside a
@@ -60,6 +64,9 @@
 // so a change of an object's layer or of the table takes effect at the next
 // step, also for pairs already touching.
 //
+// Box2D's sleeping is off: a body at rest must notice at once a floor moved
+// away, a layer pair switched off or a force.
+//
 // Everything here runs on the logic thread. Nothing may be called from inside
 // Box2D callbacks (the engine installs its own and never calls the logic from
 // them).
@@ -73,7 +80,6 @@
 #include "platform/World.h"
 
 class b2Body;
-class b2Fixture;
 class b2World;
 
 namespace rf {
@@ -103,11 +109,11 @@ void resetLayerCollisions();
 // pairs as they are (switches made at run time outlive scene loads).
 
 struct RayHit {
-  Collider* collider = nullptr;  // valid until the collider is switched off
+  Collider* collider = nullptr;  // valid until the end of the frame; keep a Ref beyond
   Vec2 point;                    // world point where the ray enters the collider
   float distance = 0;            // from the origin, in metres
   bool hit = false;
-  Vec2 normal;                   // surface normal at the point (zero when the origin is inside)
+  Vec2 normal;  // surface normal at the point (zero when the origin is inside)
 };
 
 class Physics : public System {
@@ -126,8 +132,8 @@ class Physics : public System {
   // unit length) within distance, among colliders whose object's layer is in
   // layerMask (bit n = layer n). Trigger areas count. A collider containing
   // the origin is hit at distance 0. Colliders switched on or moved since the
-  // last step are brought up to date first. Not while Box2D steps (the logic
-  // never runs then).
+  // last step are brought up to date first. Allowed from any hook, contact
+  // handlers included.
   RayHit raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask = kAllLayers);
 
   Vec2 gravity() const;
@@ -135,9 +141,6 @@ class Physics : public System {
 
   // Pairs overlapping after the last step (minus those ended since).
   size_t contactCount() const { return pairs_.list().size(); }
-  // The Box2D world, for engine code and benchmarks. Bodies and fixtures in it
-  // belong to the engine: do not destroy or re-shape them.
-  b2World& box2d() { return *world_; }
 
  private:
   friend class Body;
@@ -161,7 +164,7 @@ class Physics : public System {
    public:
     int find(uint64_t key) const;  // index in list(), or -1
     void insert(const Pair& p);
-    void eraseAt(size_t i);        // the last pair moves to i
+    void eraseAt(size_t i);  // the last pair moves to i
     std::vector<Pair>& list() { return pairs_; }
     const std::vector<Pair>& list() const { return pairs_; }
 
@@ -185,7 +188,7 @@ class Physics : public System {
   void removeCollider(Collider& c, bool destroying);
   void addHinge(HingeJoint& h);
   void removeHinge(HingeJoint& h);
-  void releaseHinge(HingeJoint& h);  // destroyed now, made anew at the next step
+  void releaseHinge(HingeJoint& h);   // destroyed now, made anew at the next step
   void rebuildCollider(Collider& c);  // shape parameters changed
   void applyMass(Body& b);
   void updateMasses();
@@ -213,7 +216,6 @@ class Physics : public System {
   void teleport(Body& b);
   b2Body* groundBody();
 
-  World& rfWorld_;
   std::unique_ptr<Callbacks> callbacks_;
   std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;

@@ -1,5 +1,3 @@
-#include "platform/Physics.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +11,9 @@
 #include "platform/DataFile.h"
 #include "platform/Describe.h"
 #include "platform/HingeJoint.h"
+#include "platform/Physics.h"
 #include "platform/World.h"
+#include "support/AllocationCounter.h"
 
 using namespace rf;
 
@@ -50,14 +50,25 @@ class PhysicsTestRunner : public Component {
  public:
   static void describe(TypeBuilder<PhysicsTestRunner>&) {}
   Body* body = nullptr;
-  std::function<float()> speed;        // the speed to force in this step
-  std::function<void()> beforeStep;    // checks and scenery work
+  std::function<float()> speed;      // the speed to force in this step
+  std::function<void()> beforeStep;  // checks and scenery work
   void onPhysicsStep() override {
     if (beforeStep) beforeStep();
     body->setVelocity({speed(), body->velocity().y});
   }
 };
 RF_COMPONENT(PhysicsTestRunner)
+
+// Counts contact calls without writing anything down.
+class PhysicsTestCounter : public Component {
+ public:
+  static void describe(TypeBuilder<PhysicsTestCounter>&) {}
+  int calls = 0;
+  void onContactEnter(Collider&) override { ++calls; }
+  void onContactStay(Collider&) override { ++calls; }
+  void onContactLeave(Collider&) override { ++calls; }
+};
+RF_COMPONENT(PhysicsTestCounter)
 
 using Calls = std::vector<std::string>;
 
@@ -71,10 +82,14 @@ enum class Kind { None, Static, Kinematic, Dynamic };
 
 const char* kindName(Kind k) {
   switch (k) {
-    case Kind::None: return "no body";
-    case Kind::Static: return "static";
-    case Kind::Kinematic: return "kinematic";
-    case Kind::Dynamic: return "dynamic";
+    case Kind::None:
+      return "no body";
+    case Kind::Static:
+      return "static";
+    case Kind::Kinematic:
+      return "kinematic";
+    case Kind::Dynamic:
+      return "dynamic";
   }
   return "?";
 }
@@ -105,7 +120,9 @@ class PhysicsTest : public ::testing::Test {
   }
   Body& body(GameObject& o, Kind k, float gravityScale = 0) {
     Body& b = o.addComponent<Body>();
-    b.setBodyType(k == Kind::Static ? BodyType::Static : k == Kind::Kinematic ? BodyType::Kinematic : BodyType::Dynamic);
+    b.setBodyType(k == Kind::Static      ? BodyType::Static
+                  : k == Kind::Kinematic ? BodyType::Kinematic
+                                         : BodyType::Dynamic);
     b.setGravityScale(gravityScale);
     return b;
   }
@@ -119,14 +136,14 @@ class PhysicsTest : public ::testing::Test {
 
   // A runner like the game's: layer 8, mass 1, gravity scale 5, a capsule and
   // a trigger under its feet on a child object.
-  GameObject& runner(Vec2 at) {
+  GameObject& runner(Vec2 at, bool logFeet = true) {
     GameObject& r = object("Runner", at, 8);
     Body& b = body(r, Kind::Dynamic, 5);
     b.setFreezeRotation(true);
     r.addComponent<CapsuleCollider>().setSize({0.5f, 1});
     GameObject& feet = object("Feet", {at.x, at.y - 0.5f}, 8, &r);
     box(feet, {0.4f, 0.1f}, true);
-    log(feet);
+    if (logFeet) log(feet);
     return r;
   }
 
@@ -177,10 +194,15 @@ TEST_F(PhysicsTest, ContactsNeedATriggerAndABodyOfAnyTypeOnOneSide) {
     make("A", c.a, 0);
     make("B", c.b, 0.2f);
     journal().clear();
-    w.frame(kFixedStep);
-    w.frame(kFixedStep);
-    const Calls expected = c.contact ? Calls{"A: enter B", "B: enter A", "A: stay B", "B: stay A"} : Calls{};
-    EXPECT_EQ(takeJournal(), expected);
+    // Which side hears a pair first depends on handle order: compare sorted.
+    for (const char* what : {"enter", "stay"}) {
+      w.frame(kFixedStep);
+      Calls got = takeJournal();
+      std::sort(got.begin(), got.end());
+      const Calls expected =
+          c.contact ? Calls{std::string("A: ") + what + " B", std::string("B: ") + what + " A"} : Calls{};
+      EXPECT_EQ(got, expected);
+    }
   }
 }
 
@@ -223,30 +245,60 @@ TEST_F(PhysicsTest, AnAreaCarriedByAMovingBodyEntersStaysAndLeavesStepByStep) {
   EXPECT_NEAR(sensor.transform().position().x, -3.05f + 4.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, ManyPairsComeAndGoEachExactlyOnce) {
+  // A 10 m area sweeps over 300 coins 0.1 m apart: some 100 pairs stand at
+  // any time while others begin and end every step.
+  GameObject& rig = object("Sweeper", {-15, 0});
+  body(rig, Kind::Kinematic).setVelocity({10, 0});
+  box(rig, {10, 1}, true);
+  for (int i = 0; i < 300; ++i) {
+    GameObject& coin = object(("C" + std::to_string(i)).c_str(), {0.1f * i, 0});
+    coin.addComponent<CircleCollider>().setRadius(0.1f);
+    log(coin);
+  }
+  size_t most = 0;
+  for (int k = 0; k < 260; ++k) {  // 52 m: past the last coin
+    step();
+    most = std::max(most, world.system<Physics>()->contactCount());
+  }
+  EXPECT_GE(most, 100u);
+  std::map<std::string, std::string> seqs;
+  for (const std::string& call : takeJournal())
+    seqs[call.substr(0, call.find(':'))] += call[call.find(':') + 2];
+  ASSERT_EQ(seqs.size(), 300u);
+  for (auto& [coin, seq] : seqs) {
+    // One enter, a stay for each step in the area (10.2 m at 0.2 m a step), one leave.
+    EXPECT_EQ(seq.front(), 'e') << coin;
+    EXPECT_EQ(seq.back(), 'l') << coin;
+    EXPECT_EQ(seq.find_first_not_of('s', 1), seq.size() - 1) << coin << " " << seq;
+    EXPECT_NEAR(static_cast<double>(seq.size()), 52, 1) << coin;
+  }
+  EXPECT_EQ(world.system<Physics>()->contactCount(), 0u);
+}
+
 TEST_F(PhysicsTest, SwitchingOffOrDestroyingEndsContactsWithALeave) {
   struct Case {
     const char* what;
     std::function<void(World&, GameObject& area, GameObject& coin)> act;
-    int stepsUntilLeave;   // 0: inside the call itself
-    bool coinHearsLeave;   // false when the coin no longer has a body-carrying partner
+    int stepsUntilLeave;  // 0: inside the call itself
+    bool coinHearsLeave;  // false when the coin no longer has a body-carrying partner
     std::function<void(GameObject& area, GameObject& coin)> undo;  // null: cannot come back
   };
   const Case cases[] = {
-      {"collider switched off", [](World&, GameObject&, GameObject& coin) {
-         coin.getComponent<Collider>()->setEnabled(false);
-       }, 0, true, [](GameObject&, GameObject& coin) { coin.getComponent<Collider>()->setEnabled(true); }},
+      {"collider switched off",
+       [](World&, GameObject&, GameObject& coin) { coin.getComponent<Collider>()->setEnabled(false); }, 0,
+       true, [](GameObject&, GameObject& coin) { coin.getComponent<Collider>()->setEnabled(true); }},
       {"object switched off", [](World&, GameObject&, GameObject& coin) { coin.setActive(false); }, 0, true,
        [](GameObject&, GameObject& coin) { coin.setActive(true); }},
       {"parent switched off", [](World&, GameObject& area, GameObject&) { area.parent()->setActive(false); },
        0, true, [](GameObject& area, GameObject&) { area.parent()->setActive(true); }},
-      {"destroyed at the end of the frame", [](World& w, GameObject&, GameObject& coin) {
-         w.destroy(coin);
-       }, 1, true, nullptr},
-      {"destroyed at once", [](World& w, GameObject&, GameObject& coin) { w.destroyImmediate(coin); },
-       0, true, nullptr},
-      {"body switched off: the area is static world now", [](World&, GameObject& area, GameObject&) {
-         area.parent()->getComponent<Body>()->setEnabled(false);
-       }, 1, true, [](GameObject& area, GameObject&) { area.parent()->getComponent<Body>()->setEnabled(true); }},
+      {"destroyed at the end of the frame", [](World& w, GameObject&, GameObject& coin) { w.destroy(coin); },
+       1, true, nullptr},
+      {"destroyed at once", [](World& w, GameObject&, GameObject& coin) { w.destroyImmediate(coin); }, 0,
+       true, nullptr},
+      {"body switched off: the area is static world now",
+       [](World&, GameObject& area, GameObject&) { area.parent()->getComponent<Body>()->setEnabled(false); },
+       1, true, [](GameObject& area, GameObject&) { area.parent()->getComponent<Body>()->setEnabled(true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,8 +323,9 @@ TEST_F(PhysicsTest, SwitchingOffOrDestroyingEndsContactsWithALeave) {
     Calls got = takeJournal();
     std::sort(got.begin(), got.end());
     // A step that runs before the change is seen leaves a stay behind it.
-    got.erase(std::remove_if(got.begin(), got.end(), [](const std::string& s) { return s.find("stay") != s.npos; }),
-              got.end());
+    got.erase(
+        std::remove_if(got.begin(), got.end(), [](const std::string& s) { return s.find("stay") != s.npos; }),
+        got.end());
     EXPECT_EQ(got, (Calls{"Area: leave Coin", "Coin: leave Area"}));
     step(2);
     EXPECT_EQ(takeJournal(), Calls{}) << "no calls after the leave";
@@ -320,10 +373,10 @@ TEST_F(PhysicsTest, HandlersMaySwitchOffDestroyMoveAndRelayerWhatTheyTouch) {
     seqs[key] += call[colon + 2];  // e, s or l
   }
   const std::map<std::string, std::string> expected = {
-      {"Rig / Off", "el"},       {"Off / Rig", "el"},         // switched off inside its own enter
-      {"Rig / Destroyed", "el"}, {"Destroyed / Rig", "el"},   // destroyed at the end of the first frame
-      {"Rig / Moved", "el"},     {"Moved / Rig", "el"},       // gone from the area at the next step
-      {"Rig / Relayered", "el"}, {"Relayered / Rig", "el"},   // its new layer does not meet the area's
+      {"Rig / Off", "el"},       {"Off / Rig", "el"},        // switched off inside its own enter
+      {"Rig / Destroyed", "el"}, {"Destroyed / Rig", "el"},  // destroyed at the end of the first frame
+      {"Rig / Moved", "el"},     {"Moved / Rig", "el"},      // gone from the area at the next step
+      {"Rig / Relayered", "el"}, {"Relayered / Rig", "el"},  // its new layer does not meet the area's
       {"Rig / Plain", "esss"},   {"Plain / Rig", "esss"},
   };
   EXPECT_EQ(seqs, expected);
@@ -335,8 +388,8 @@ TEST_F(PhysicsTest, AHandlerSwitchingOffTheOtherSideStopsItsRemainingCalls) {
   // are dropped, and a pair whose enter was never delivered is never heard of.
   struct Case {
     const char* when;
-    const char* firstPair;    // calls of the pair whose coin reacted, per side
-    const char* otherPairs;   // calls of each other heard pair, per side
+    const char* firstPair;   // calls of the pair whose coin reacted, per side
+    const char* otherPairs;  // calls of each other heard pair, per side
   };
   const Case cases[] = {{"enter", "el", ""}, {"stay", "esl", "el"}};
   for (const Case& c : cases) {
@@ -365,9 +418,12 @@ TEST_F(PhysicsTest, AHandlerSwitchingOffTheOtherSideStopsItsRemainingCalls) {
       const std::string coin = "Coin" + std::to_string(i);
       const std::string a = seqs["Area / " + coin], b = seqs[coin + " / Area"];
       EXPECT_EQ(a, b) << coin << ": both sides hear the same";
-      if (a == c.firstPair) ++first;
-      else if (a == c.otherPairs) ++others;
-      else ADD_FAILURE() << coin << " heard " << a;
+      if (a == c.firstPair)
+        ++first;
+      else if (a == c.otherPairs)
+        ++others;
+      else
+        ADD_FAILURE() << coin << " heard " << a;
     }
     EXPECT_EQ(first, 1);
     EXPECT_EQ(others, 3);
@@ -380,15 +436,17 @@ TEST_F(PhysicsTest, AHandlerSwitchingOffTheOtherSideStopsItsRemainingCalls) {
 TEST_F(PhysicsTest, ALayerPairSwitchedOffLetsARunnerFallThroughItsRowAndBackOnItStandsAgain) {
   struct Case {
     const char* what;
-    std::function<void(GameObject& runner)> cut, restore;
+    std::function<void(GameObject&runner)> cut, restore;
   };
   const Case cases[] = {
       {"layer table", [](GameObject&) { setLayerCollision(8, 10, false); },
        [](GameObject&) { setLayerCollision(8, 10, true); }},
-      {"object layer", [](GameObject& r) {
+      {"object layer",
+       [](GameObject& r) {
          r.setLayer(13);
          r.child(0)->setLayer(13);
-       }, [](GameObject& r) {
+       },
+       [](GameObject& r) {
          r.setLayer(8);
          r.child(0)->setLayer(8);
        }},
@@ -497,7 +555,7 @@ TEST_F(PhysicsTest, ABodyRestingOnTheFloorReadsVerticalVelocityExactlyZero) {
     const char* shape;
     float x, speed;
   };
-  const Case cases[] = {{"box", 10, 0},    {"box", 1, 7},    {"capsule", 10, 0},
+  const Case cases[] = {{"box", 10, 0},    {"box", 1, 7},     {"capsule", 10, 0},
                         {"capsule", 1, 7}, {"circle", 10, 0}, {"circle", 1, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shape << " from x " << c.x << " at speed " << c.speed);
@@ -613,6 +671,52 @@ TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
   EXPECT_EQ(takeJournal(), Calls{"Area: enter Mover"}) << "40 m to each side now reaches the body";
 }
 
+TEST_F(PhysicsTest, SteadyRunningWithContactsDoesNotAllocate) {
+  // A runner over leapfrogging tiles through coins that leapfrog too, with an
+  // area following it: pairs begin, stay and end all the time.
+  std::vector<GameObject*> pieces;
+  for (int i = 0; i < 3; ++i) {
+    GameObject& t = object("Tile", {4.0f * i, -0.5f}, 9);
+    box(t, {4, 1});
+    pieces.push_back(&t);
+  }
+  for (int i = 0; i < 12; ++i) {
+    GameObject& c = object("Coin", {2.0f + i, 0.5f});
+    auto& circle = c.addComponent<CircleCollider>();
+    circle.setRadius(0.2f);
+    circle.setTrigger(true);
+    pieces.push_back(&c);
+  }
+  GameObject& r = runner({0, 0.5f}, false);
+  auto& counter = r.addComponent<PhysicsTestCounter>();
+  GameObject& area = object("Area", {0, 0});
+  body(area, Kind::Kinematic);
+  box(area, {6, 3}, true);
+  auto& run = r.addComponent<PhysicsTestRunner>();
+  run.body = r.getComponent<Body>();
+  run.speed = [] { return 8.0f; };
+  run.beforeStep = [&] {
+    const Vec3 at = r.transform().position();
+    area.transform().setPosition({at.x + 2, 0.5f, 0});
+    for (GameObject* p : pieces) {
+      const Vec3 q = p->transform().position();
+      if (q.x < at.x - 6) p->transform().setPosition({q.x + 12, q.y, 0});
+    }
+  };
+  for (int i = 0; i < 300; ++i) world.frame(1.0 / 60);
+  // Counted: the physics steps alone, so that other systems of the frame do
+  // not count here.
+  Physics& physics = *world.system<Physics>();
+  const int before = counter.calls;
+  rftest::AllocationCounter allocations;
+  for (int i = 0; i < 360; ++i) {
+    run.onPhysicsStep();
+    physics.fixedStep(static_cast<float>(kFixedStep));
+  }
+  EXPECT_EQ(allocations.count(), 0);
+  EXPECT_GT(counter.calls - before, 300) << "the runner kept meeting coins";
+}
+
 // ---------------------------------------------------------------- ray casts
 
 TEST_F(PhysicsTest, ARayHitsTheFirstColliderOfItsMask) {
@@ -721,7 +825,8 @@ TEST_F(PhysicsTest, DataFilesSetBodiesCollidersHingesAndTheLayerTable) {
       { "type": "PolygonCollider", "points": [[0, 0], [2, 0], [2, 2], [1, 1], [0, 2]] },
       { "type": "HingeJoint", "anchor": [0, 3] }
     ]
-  })", "Thing.json", "Thing", error);
+  })",
+                                    "Thing.json", "Thing", error);
   ASSERT_NE(t, nullptr) << error;
   const Body& b = *t->getComponent<Body>();
   EXPECT_EQ(b.bodyType(), BodyType::Kinematic);
@@ -755,7 +860,8 @@ TEST_F(PhysicsTest, DataFilesSetBodiesCollidersHingesAndTheLayerTable) {
   };
   const Bad bad[] = {
       {R"({"components": [{"type": "Body", "bodyType": "flying"}]})", "Body.bodyType"},
-      {R"({"components": [{"type": "CapsuleCollider", "direction": "diagonal"}]})", "CapsuleCollider.direction"},
+      {R"({"components": [{"type": "CapsuleCollider", "direction": "diagonal"}]})",
+       "CapsuleCollider.direction"},
       {R"({"components": [{"type": "BoxCollider", "size": [1]}]})", "BoxCollider.size"},
   };
   for (const Bad& c : bad) {
