@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Bot.h"
 #include "app/Script.h"
 #include "app/Session.h"
 
@@ -72,6 +73,8 @@ int runHeadless(const Options& o) {
   installQuitSignals();
   ScriptPlayer player(script);
   World& world = session.world();
+  Bot bot;
+  std::vector<ScriptAction> botActions, due;
   int nextSecond = 1;
   long frame = 0;
   for (; frame < frames && !quitRequested(); ++frame) {
@@ -84,7 +87,12 @@ int runHeadless(const Options& o) {
       record << formatAction(c) << "\n";
       ++nextSecond;
     }
-    for (const ScriptAction& a : player.due(clock + kDueSlack)) {
+    botActions.clear();
+    if (o.bot) bot.think(world, botActions);
+    auto scripted = player.due(clock + kDueSlack);
+    due.assign(scripted.begin(), scripted.end());
+    due.insert(due.end(), botActions.begin(), botActions.end());
+    for (const ScriptAction& a : due) {
       if (a.kind == ScriptActionKind::Checksum) {
         uint64_t now = session.checksum();
         if (now != a.checksum) {
