@@ -1,0 +1,101 @@
+#include "progress/SceneController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Animator.h"
+#include "platform/Describe.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+
+RF_COMPONENT(SceneController)
+
+namespace {
+// Game time is summed frame by frame; a deadline reached up to rounding is reached.
+constexpr double kTimeSlack = 1e-9;
+}  // namespace
+
+void SceneController::describe(rf::TypeBuilder<SceneController>& d) {
+  d.op("LoadScene", &SceneController::LoadScene);
+}
+
+void SceneController::onCreate() {
+  if (!SingletonStart()) return;
+  isLoading = false;
+  startLoading = false;
+  minLoadingTime = 1;
+  targetSceneName.clear();
+}
+
+void SceneController::onFrame() {
+  if (startLoading && !isLoading) startRoutine(StartLoadScene());
+}
+
+void SceneController::LoadScene(std::string scene) {
+  targetSceneName = std::move(scene);
+  startLoading = true;
+}
+
+float SceneController::mostrarProgresso(float progresso) {
+  // In floats: a load held at 0.9f then reads exactly 100.
+  const float valor = progresso / 0.9f * 100.0f;
+  if (rf::GameObject* barra = rf::findObject("ProgessBar"))
+    if (auto* slider = barra->getComponent<rf::Slider>()) slider->setValue(valor);
+  if (rf::GameObject* rotulo = rf::findObject("Percent"))
+    if (auto* text = rotulo->getComponent<rf::Text>()) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%ld%%", std::lround(valor));
+      text->setText(buf);
+    }
+  return valor;
+}
+
+void SceneController::desistir() {
+  isLoading = false;
+  startLoading = false;
+  targetSceneName.clear();
+}
+
+namespace {
+rf::Animator* fadeImage() {
+  rf::GameObject* o = rf::findObject("FadeImage");
+  return o ? o->getComponent<rf::Animator>() : nullptr;
+}
+}  // namespace
+
+rf::Routine SceneController::StartLoadScene() {
+  isLoading = true;
+  if (rf::Animator* fade = fadeImage()) fade->setTrigger("show");
+  co_await rf::endOfFrame();
+  if (rf::Animator* fade = fadeImage(); fade && fade->currentStateName() == "FadeIn")
+    co_await rf::waitSeconds(fade->currentStateLength());
+
+  rf::SceneLoad* tela = rf::world().loadSceneAsync("LoadingScene");
+  while (!tela->isDone()) {
+    // Without this a scene that cannot be built would keep the loader busy for good.
+    if (!tela->error().empty()) {
+      desistir();
+      co_return;
+    }
+    co_await rf::nextFrame();
+  }
+
+  const double prazo = rf::gameTime().time + minLoadingTime;
+  rf::SceneLoad* alvo = rf::world().loadSceneAsync(targetSceneName);
+  alvo->allowActivation = false;
+  while (!alvo->isDone()) {
+    if (!alvo->error().empty()) {
+      desistir();
+      co_return;
+    }
+    if (mostrarProgresso(alvo->progress()) == 100.0f) break;
+    co_await rf::endOfFrame();
+  }
+
+  while (rf::gameTime().time + kTimeSlack < prazo) co_await rf::nextFrame();
+
+  alvo->allowActivation = true;
+  isLoading = false;
+  startLoading = false;
+  targetSceneName.clear();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A simple player for the whole-game tests. It runs the game in this process
+// (the same Session the runfire program uses, so the same seed and the same
+// input give the same run), starts the run with the start button at 0.2 s and
+// stays on the floor: it jumps whatever stands in its way there (spikes,
+// deadly blocks, fire), timed so that its jump's arc clears the obstacle with
+// the most room on both sides. It never climbs rows or looks for springs.
+//
+// Every input it gives is written down as a script, so that the runfire
+// program can be driven through the same run.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace gametest {
+
+struct AutopilotOptions {
+  uint64_t seed = 1;
+  double seconds = 60;
+  bool jumpSpikes = true;  // false: it runs into every spike
+  float speed = 0;         // above 0: the running speed is held at this value
+};
+
+struct AutopilotRun {
+  std::string script;     // the run's input, in the script format of runfire
+  bool dead = false;      // at the end
+  double deathTime = -1;  // game seconds, when it died
+  float life = 0;         // PlayerController.lifeAcaba at the end
+  int coins = 0;
+  std::set<std::string> placed;  // names of the segment copies placed
+};
+
+// Plays the scene "Jogo" of the game's own assets (RUNFIRE_SOURCE_ASSETS). dataDir is an empty
+// folder for the stored progress.
+AutopilotRun playJogo(const AutopilotOptions& options, const std::string& dataDir);
+
+}  // namespace gametest

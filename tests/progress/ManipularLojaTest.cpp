@@ -1,0 +1,178 @@
+// The upgrade shop, in the game's own "UpGrade" scene: labels and bars on
+// opening, purchases, the maximum level, the reset and leaving.
+
+#include <string>
+#include <vector>
+
+#include "ProgressFixture.h"
+#include "platform/Log.h"
+#include "progress/ManipularLoja.h"
+#include "progress/SceneController.h"
+
+using namespace progresstest;
+
+namespace {
+
+const char* const kRows[] = {"Tiro", "SuperTiro", "Coracao", "VidaCorredor", "VidaNave"};
+const char* const kLevelKeys[] = {"bulletNivel", "superBulletNivel", "vidaNivel", "playerNivel", "naveNivel"};
+const char* const kValueKeys[] = {"forca", "forcaSuper", "ganhoVida", "vidaPlayer", "vidaNave"};
+
+class ManipularLojaTest : public ProgressFixture {
+ protected:
+  void SetUp() override { world.setAssetRoot(RUNFIRE_SOURCE_ASSETS); }
+  void open() {
+    load("UpGrade");
+    shop = &component<ManipularLoja>("Canvas");
+  }
+  std::string price(int i) { return label((std::string("Canvas/") + kRows[i] + "/Preco").c_str()); }
+  float bar(int i) { return scaleX((std::string("Canvas/") + kRows[i] + "/Moldura/Barra").c_str()); }
+  std::string coins() { return label("Canvas/Moedas/Valor"); }
+  ManipularLoja* shop = nullptr;
+};
+
+TEST_F(ManipularLojaTest, AFreshStoreShowsEmptyBarsTheFirstPriceAndNoCoins) {
+  open();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(bar(i), 0) << kRows[i];
+    EXPECT_EQ(price(i), "$500") << kRows[i];
+  }
+  EXPECT_EQ(coins(), "X0");
+}
+
+TEST_F(ManipularLojaTest, OpeningShowsEachStoredLevelAsABarAndThePriceOfTheNext) {
+  const int levels[] = {1, 2, 3, 4, 0};
+  for (int i = 0; i < 5; ++i) store.setInt(kLevelKeys[i], levels[i]);
+  store.setFloat("Coins", 1234.5f);
+  open();
+  const char* prices[] = {"$1000", "$2000", "$5000", "MAX", "$500"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(price(i), prices[i]) << kRows[i];
+    EXPECT_NEAR(bar(i), levels[i] * 0.0925f, 1e-6) << kRows[i];
+  }
+  EXPECT_EQ(coins(), "X1234.5");
+}
+
+TEST_F(ManipularLojaTest, BuyingALevelStoresItsValueThenPaysThenRaisesTheLevel) {
+  store.setFloat("Coins", 500);
+  open();
+  std::vector<std::string> writes;
+  store.setWriteObserver([&](std::string_view key, auto) { writes.emplace_back(key); });
+  rf::LogCapture log;
+  shop->comprar(1);
+  store.setWriteObserver(nullptr);
+  EXPECT_EQ(writes, (std::vector<std::string>{"forca", "Coins", "bulletNivel"}));
+  EXPECT_EQ(store.getFloat("Coins"), 0);
+  EXPECT_EQ(store.getFloat("forca"), 500);
+  EXPECT_EQ(store.getInt("bulletNivel"), 1);
+  EXPECT_FLOAT_EQ(bar(0), 0.0925f);
+  EXPECT_EQ(price(0), "$1000");
+  EXPECT_EQ(coins(), "X0");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"500"}));
+}
+
+TEST_F(ManipularLojaTest, EachAttributeGetsTheValueOfItsNewLevel) {
+  struct Case {
+    int valor, level;
+    float value;
+    const char* priceAfter;
+  };
+  const Case cases[] = {
+      {1, 2, 900, "$5000"}, {2, 0, 1000, "$1000"}, {3, 2, 800, "$5000"},
+      {4, 3, 3000, "MAX"},  {5, 1, 2000, "$2000"}, {2, 3, 1600, "MAX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "valor " << c.valor << " at level " << c.level);
+    store.setInt(kLevelKeys[c.valor - 1], c.level);
+    store.setFloat("Coins", 6000);
+    open();
+    shop->comprar(c.valor);
+    EXPECT_EQ(store.getFloat(kValueKeys[c.valor - 1]), c.value);
+    EXPECT_EQ(store.getInt(kLevelKeys[c.valor - 1]), c.level + 1);
+    EXPECT_EQ(store.getFloat("Coins"), 6000 - ManipularLoja::preco(c.level));
+    EXPECT_EQ(price(c.valor - 1), c.priceAfter);
+  }
+}
+
+TEST_F(ManipularLojaTest, TheFourthLevelCosts5000AndFillsTheBarAndNothingIsBoughtBeyondIt) {
+  store.setInt("playerNivel", 3);
+  store.setFloat("Coins", 5000);
+  open();
+  shop->comprar(4);
+  EXPECT_EQ(store.getFloat("Coins"), 0);
+  EXPECT_EQ(store.getInt("playerNivel"), 4);
+  EXPECT_EQ(store.getFloat("vidaPlayer"), 3000);
+  EXPECT_FLOAT_EQ(bar(3), 0.37f);
+  EXPECT_EQ(price(3), "MAX");
+  // Again at the maximum: nothing paid, nothing raised, still "MAX".
+  store.setFloat("Coins", 7);
+  shop->comprar(4);
+  EXPECT_EQ(store.getFloat("Coins"), 7);
+  EXPECT_EQ(store.getInt("playerNivel"), 4);
+  EXPECT_FLOAT_EQ(bar(3), 0.37f);
+  EXPECT_EQ(price(3), "MAX");
+  EXPECT_EQ(coins(), "X7");
+}
+
+TEST_F(ManipularLojaTest, WithoutEnoughCoinsOrWithAnUnknownAttributeOnlyTheCoinLabelIsWritten) {
+  store.setInt("vidaNivel", 2);
+  store.setFloat("Coins", 1999);
+  open();
+  store.setFloat("Coins", 1998);  // spent elsewhere since the shop opened
+  for (int valor : {3, 0, 6, -1}) {
+    SCOPED_TRACE(valor);
+    shop->comprar(valor);
+    EXPECT_EQ(store.getFloat("Coins"), 1998);
+    EXPECT_EQ(store.getInt("vidaNivel"), 2);
+    EXPECT_EQ(store.getFloat("ganhoVida"), 0);
+    EXPECT_EQ(price(2), "$2000");
+    EXPECT_EQ(coins(), "X1998");
+  }
+}
+
+TEST_F(ManipularLojaTest, TheResetZeroesEveryKeyInOrderAndLeavesTheDisplayUntilTheShopOpensAgain) {
+  for (int i = 0; i < 5; ++i) {
+    store.setInt(kLevelKeys[i], 2);
+    store.setFloat(kValueKeys[i], 1234);
+  }
+  store.setFloat("Coins", 600);
+  open();
+  std::vector<std::string> writes;
+  store.setWriteObserver([&](std::string_view key, auto) { writes.emplace_back(key); });
+  shop->atribuirZero();
+  store.setWriteObserver(nullptr);
+  EXPECT_EQ(writes, (std::vector<std::string>{"naveNivel", "playerNivel", "vidaNivel", "superBulletNivel",
+                                              "bulletNivel", "forca", "forcaSuper", "ganhoVida", "vidaNave",
+                                              "vidaPlayer"}));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(store.getInt(kLevelKeys[i]), 0);
+    EXPECT_EQ(store.getFloat(kValueKeys[i]), 0);
+    EXPECT_EQ(price(i), "$2000");  // the old display
+  }
+  // The next purchase starts from level 0 in the store.
+  shop->comprar(1);
+  EXPECT_EQ(store.getInt("bulletNivel"), 1);
+  EXPECT_EQ(store.getFloat("Coins"), 100);
+  EXPECT_EQ(price(0), "$1000");
+}
+
+TEST_F(ManipularLojaTest, ThePricesOfTheLevels) {
+  const std::pair<int, int> byLevel[] = {{-1, 0}, {0, 500}, {1, 1000}, {2, 2000}, {3, 5000}, {4, 0}};
+  for (auto [level, p] : byLevel) EXPECT_EQ(ManipularLoja::preco(level), p) << level;
+  open();
+  const std::pair<int, int> toBuy[] = {{0, 0}, {1, 500}, {2, 1000}, {3, 2000}, {4, 5000}, {5, 0}};
+  for (auto [level, p] : toBuy) EXPECT_EQ(shop->nivelValor(level), p) << level;
+  // An unknown key or level stores nothing.
+  shop->atributosValor(5, "bulletNivel");
+  shop->atributosValor(1, "forca");
+  EXPECT_EQ(store.entries().size(), 0u);
+}
+
+TEST_F(ManipularLojaTest, PlayAsksTheLoaderForTheGameScene) {
+  open();
+  shop->PassarScene();
+  SceneController& loader = component<SceneController>("SceneController");
+  EXPECT_EQ(loader.targetSceneName, "Jogo");
+  EXPECT_TRUE(loader.startLoading);
+}
+
+}  // namespace
