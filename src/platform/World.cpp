@@ -68,10 +68,11 @@ World::World() {
 
 World::~World() {
   // Objects go first so their components can still reach the systems.
+  // A pending load's objects are template roots until activated: they go
+  // with the templates.
+  if (load_) load_->roots_.clear();
   while (!roots_.empty()) destroyImmediate(*roots_.back());
   while (!templateRoots_.empty()) destroyImmediate(*templateRoots_.back());
-  if (load_)
-    for (GameObject* r : load_->roots_) destroyImmediate(*r);
   for (auto& s : routines_)
     if (s.live) s.h.destroy();
   systems_.clear();

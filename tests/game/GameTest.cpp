@@ -185,7 +185,7 @@ TEST_F(GameTest, AMinuteOfRunningPlacesSegmentsAheadAndClearsThemBehind) {
 }
 
 TEST_F(GameTest, ThePlayButtonOfTheMenuStartsTheGame) {
-  Outcome r = run("--headless --scene Menu --seconds 1.5 --report --script " +
+  Outcome r = run("--headless --scene Menu --seconds 4 --report --script " +
                   write("menu.txt", "0.5 click Canvas/Jogar\n"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   nlohmann::json j = nlohmann::json::parse(r.out);

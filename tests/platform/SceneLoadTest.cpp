@@ -106,3 +106,22 @@ TEST_F(SceneLoadTest, ALoadOfABrokenSceneReportsAndKeepsTheCurrentOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SceneLoadEnd, AWorldEndingWithALoadStillHeldGoesCleanly) {
+  auto dir = fs::temp_directory_path() / ("runfire-scenes-held-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes/Held.json") << R"({ "objects": [ { "name": "Waiting" } ] })";
+  {
+    World world;
+    world.setAssetRoot(dir.string());
+    SceneLoad* load = world.loadSceneAsync("Held");
+    load->allowActivation = false;
+    for (int i = 0; i < 5; ++i) world.frame(kFrame);
+    EXPECT_EQ(load->progress(), 0.9f);
+  }  // the held objects go with the world, once
+  fs::remove_all(dir);
+}
+
+}  // namespace
