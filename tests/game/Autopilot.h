@@ -1,10 +1,7 @@
 #pragma once
-// A simple player for the whole-game tests. It runs the game in this process
-// (the same Session the runfire program uses, so the same seed and the same
-// input give the same run), starts the run with the start button at 0.2 s and
-// stays on the floor: it jumps whatever stands in its way there (spikes,
-// deadly blocks, fire), timed so that its jump's arc clears the obstacle with
-// the most room on both sides. It never climbs rows or looks for springs.
+// Plays Jogo with the program's bot (src/app/Bot.h) in this process, with the
+// same Session the runfire program uses, so the same seed and the same input
+// give the same run.
 //
 // Every input it gives is written down as a script, so that the runfire
 // program can be driven through the same run.

@@ -193,4 +193,17 @@ TEST_F(GameTest, ThePlayButtonOfTheMenuStartsTheGame) {
   EXPECT_EQ(j["state"]["PlayerController.SpeedGlobal"], 0) << "the run waits for its own start";
 }
 
+TEST_F(GameTest, TheBotPlaysHalfAMinuteAndItsRecordReplaysWithoutIt) {
+  std::string record = (dir / "bot.replay").string();
+  Outcome played = run("--headless --scene Jogo --seed 2 --seconds 30 --bot --report --record " + record);
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  nlohmann::json j = nlohmann::json::parse(played.out);
+  EXPECT_EQ(j["flags"]["Dead"], false);
+  EXPECT_EQ(j["state"]["PlayerController.SpeedGlobal"], 6);
+  EXPECT_GT(j["state"]["PlayerController.coins"].get<int>(), 0);
+  Outcome replayed = run("--headless --seconds 30 --report --script " + record);
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+  EXPECT_EQ(replayed.out, played.out);
+}
+
 }  // namespace
