@@ -10,6 +10,7 @@
 #include "platform/RunState.h"
 #include "platform/World.h"
 #include "progress/StoredKeys.h"
+#include "progress/TextoNumero.h"
 #include "run/Audio.h"
 #include "run/NaveController.h"
 
@@ -51,12 +52,6 @@ constexpr float kHazardDamage = 500;
 constexpr float kPopupAhead = 3;
 constexpr double kPopupSeconds = 2;
 constexpr double kBlinkWait = 0.1;
-
-std::string textoNumero(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-  return buf;
-}
 
 }  // namespace
 
@@ -229,7 +224,10 @@ void PlayerController::curar(rf::GameObject& coracao) {
   if (rf::GameObject* modelo = vida.get()) {
     rf::Vec3 p = transform().position();
     rf::GameObject& popup = rf::instantiate(*modelo, {p.x + kPopupAhead, p.y, p.z}, 0);
-    if (auto* label = popup.getComponentInChildren<rf::Text>()) label->setText("+" + textoNumero(ganho));
+    if (auto* label = popup.getComponentInChildren<rf::Text>()) {
+      char buf[40];
+      label->setText(TextoNumero::geral(buf, sizeof buf, "+", ganho));
+    }
     // Destroyed whether or not it carries a label, so a faulty template leaves nothing behind.
     rf::destroy(popup, kPopupSeconds);
   }
