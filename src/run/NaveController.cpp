@@ -18,6 +18,6 @@ void NaveController::describe(rf::TypeBuilder<NaveController>& d) {
   d.op("DiminuirVida", &NaveController::DiminuirVida);
 }
 
-void NaveController::ccomandos(int) {}
+void NaveController::ccomandos(int comandos) { Comandos = comandos; }
 
 void NaveController::DiminuirVida(float) {}

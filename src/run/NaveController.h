@@ -22,7 +22,7 @@ class NaveController : public rf::Component {
   // Both operations are virtual, so a stand-in (tests, tools) can take the
   // calls of the keyboard input and the fire areas in place of the ship.
   // Sets the steering command; called by InputhTeclado and the on-screen
-  // ship controls. Empty until the ship work fills it.
+  // ship controls: 0 hold the height, 1 down, 2 up.
   virtual void ccomandos(int comandos);
   // Damages the ship; called by CurpirFogo. Empty until the ship work fills it.
   virtual void DiminuirVida(float vida);
