@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <filesystem>
-#include <system_error>
 #include <unordered_map>
 
+#include "platform/AssetNames.h"
 #include "platform/DataFile.h"
 #include "platform/Describe.h"
 
@@ -27,42 +25,8 @@ struct FieldCodec<Rect> {
 
 namespace {
 
-struct PictureTable {
-  std::deque<std::string> names;  // by id - 1; a deque keeps the strings in place
-  std::unordered_map<std::string_view, PictureId> ids;
-  std::vector<char> addedInCode{0};  // by id
-  std::vector<char> inFolder{0};     // by id
-  std::string scannedRoot;
-  bool scanned = false;
-
-  PictureId find(std::string_view name) const {
-    auto it = ids.find(name);
-    return it == ids.end() ? 0 : it->second;
-  }
-  PictureId intern(std::string_view name) {
-    if (name.empty()) return 0;
-    if (PictureId id = find(name)) return id;
-    names.emplace_back(name);
-    PictureId id = static_cast<PictureId>(names.size());
-    ids.emplace(names.back(), id);
-    addedInCode.push_back(0);
-    inFolder.push_back(0);
-    return id;
-  }
-  void scan(const std::string& root) {
-    std::fill(inFolder.begin(), inFolder.end(), 0);
-    scannedRoot = root;
-    scanned = true;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(root + "/art", ec)) {
-      if (!e.is_regular_file(ec) || e.path().extension() != ".txt") continue;
-      inFolder[intern(e.path().stem().string())] = 1;
-    }
-  }
-};
-
-PictureTable& pictures() {
-  static PictureTable t;
+AssetNames& pictures() {
+  static AssetNames t("art", ".txt");
   return t;
 }
 
@@ -73,30 +37,15 @@ uint32_t gDrawSequence = 0;
 
 }  // namespace
 
-bool PictureCatalogue::has(std::string_view name) {
-  PictureTable& t = pictures();
-  if (World::hasCurrent()) {
-    const std::string& root = World::current().assetRoot();
-    if (!t.scanned || root != t.scannedRoot) t.scan(root);
-  }
-  PictureId id = t.find(name);
-  return id && (t.addedInCode[id] || t.inFolder[id]);
-}
+bool PictureCatalogue::has(std::string_view name) { return pictures().has(name); }
 
-void PictureCatalogue::add(std::string_view name) {
-  PictureTable& t = pictures();
-  if (PictureId id = t.intern(name)) t.addedInCode[id] = 1;
-}
+void PictureCatalogue::add(std::string_view name) { pictures().add(name); }
 
-void PictureCatalogue::rescan(const std::string& assetRoot) { pictures().scan(assetRoot); }
+void PictureCatalogue::rescan(const std::string& assetRoot) { pictures().rescan(assetRoot); }
 
 PictureId PictureCatalogue::id(std::string_view name) { return pictures().intern(name); }
 
-std::string_view PictureCatalogue::name(PictureId id) {
-  const PictureTable& t = pictures();
-  if (id == 0 || id > t.names.size()) return {};
-  return t.names[id - 1];
-}
+std::string_view PictureCatalogue::name(PictureId id) { return pictures().name(id); }
 
 PictureId PictureIdCache::get(const PictureName& name) {
   if (name.value != seen_) {

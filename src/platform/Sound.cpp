@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <filesystem>
-#include <system_error>
 #include <unordered_map>
 
+#include "platform/AssetNames.h"
 #include "platform/DataFile.h"
 #include "platform/Describe.h"
 #include "platform/World.h"
@@ -17,50 +15,15 @@ namespace rf {
 
 namespace {
 
-struct ClipTable {
-  std::deque<std::string> names;  // by id - 1; a deque keeps the strings in place
-  std::unordered_map<std::string_view, ClipId> ids;
-  std::vector<double> lengths{0};     // by id
-  std::vector<char> addedInCode{0};   // by id
-  std::vector<char> inFolder{0};      // by id
-  std::string scannedRoot;
-  bool scanned = false;
-
-  ClipId find(std::string_view name) const {
-    auto it = ids.find(name);
-    return it == ids.end() ? 0 : it->second;
-  }
-  ClipId intern(std::string_view name) {
-    if (name.empty()) return 0;
-    if (ClipId id = find(name)) return id;
-    names.emplace_back(name);
-    ClipId id = static_cast<ClipId>(names.size());
-    ids.emplace(names.back(), id);
-    lengths.push_back(0);
-    addedInCode.push_back(0);
-    inFolder.push_back(0);
-    return id;
-  }
-  void scan(const std::string& root) {
-    std::fill(inFolder.begin(), inFolder.end(), 0);
-    scannedRoot = root;
-    scanned = true;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(root + "/sound", ec)) {
-      if (!e.is_regular_file(ec) || e.path().extension() != ".json") continue;
-      inFolder[intern(e.path().stem().string())] = 1;
-    }
-  }
-  void scanCurrentRoot() {
-    if (!World::hasCurrent()) return;
-    const std::string& root = World::current().assetRoot();
-    if (!scanned || root != scannedRoot) scan(root);
-  }
-};
-
-ClipTable& clips() {
-  static ClipTable t;
+AssetNames& clips() {
+  static AssetNames t("sound", ".json");
   return t;
+}
+
+// Lengths of clips added in code, by id (0: unknown).
+std::vector<double>& clipLengths() {
+  static std::vector<double> l;
+  return l;
 }
 
 const bool rf_clip_names_checked =
@@ -68,35 +31,26 @@ const bool rf_clip_names_checked =
 
 }  // namespace
 
-bool ClipCatalogue::has(std::string_view name) {
-  ClipTable& t = clips();
-  t.scanCurrentRoot();
-  ClipId id = t.find(name);
-  return id && (t.addedInCode[id] || t.inFolder[id]);
-}
+bool ClipCatalogue::has(std::string_view name) { return clips().has(name); }
 
 void ClipCatalogue::add(std::string_view name, double lengthSeconds) {
-  ClipTable& t = clips();
-  ClipId id = t.intern(name);
+  ClipId id = clips().add(name);
   if (!id) return;
-  t.addedInCode[id] = 1;
-  t.lengths[id] = std::max(0.0, lengthSeconds);
+  auto& lengths = clipLengths();
+  if (lengths.size() <= id) lengths.resize(id + 1, 0);
+  lengths[id] = std::max(0.0, lengthSeconds);
 }
 
-void ClipCatalogue::rescan(const std::string& assetRoot) { clips().scan(assetRoot); }
+void ClipCatalogue::rescan(const std::string& assetRoot) { clips().rescan(assetRoot); }
 
 double ClipCatalogue::length(ClipId id) {
-  const ClipTable& t = clips();
-  return id < t.lengths.size() ? t.lengths[id] : 0;
+  const auto& lengths = clipLengths();
+  return id < lengths.size() ? lengths[id] : 0;
 }
 
 ClipId ClipCatalogue::id(std::string_view name) { return clips().intern(name); }
 
-std::string_view ClipCatalogue::name(ClipId id) {
-  const ClipTable& t = clips();
-  if (id == 0 || id > t.names.size()) return {};
-  return t.names[id - 1];
-}
+std::string_view ClipCatalogue::name(ClipId id) { return clips().name(id); }
 
 // ---------------------------------------------------------------- back ends
 
