@@ -184,17 +184,11 @@ int runDesktop(const Options& o) {
   }
   const Bindings bindings = std::get<Bindings>(std::move(settings));
 
-  Script script;
-  if (!o.script.empty()) {
-    auto parsed = loadScriptFile(o.script);
-    if (auto* e = std::get_if<ScriptError>(&parsed)) {
-      std::fprintf(stderr, "runfire: %s\n", e->message.c_str());
-      return 2;
-    }
-    script = std::get<Script>(std::move(parsed));
-  }
-  uint64_t seed = o.seed ? *o.seed : script.seed ? *script.seed : 1;
-  std::string scene = o.scene ? *o.scene : script.scene ? *script.scene : "Menu";
+  RunStart start;
+  if (!prepareRun(o, start)) return 2;
+  const Script& script = start.script;
+  const uint64_t seed = start.seed;
+  const std::string& scene = start.scene;
 
   // A screenshot runs fixed frames, as the headless program does; a window
   // runs until it is closed unless told how long.

@@ -29,18 +29,26 @@ void installQuitSignals() {
   std::signal(SIGTERM, onSignal);
 }
 
-int runHeadless(const Options& o) {
-  Script script;
+bool prepareRun(const Options& o, RunStart& out) {
   if (!o.script.empty()) {
     auto parsed = loadScriptFile(o.script);
     if (auto* e = std::get_if<ScriptError>(&parsed)) {
       std::fprintf(stderr, "runfire: %s\n", e->message.c_str());
-      return 2;
+      return false;
     }
-    script = std::get<Script>(std::move(parsed));
+    out.script = std::get<Script>(std::move(parsed));
   }
-  uint64_t seed = o.seed ? *o.seed : script.seed ? *script.seed : 1;
-  std::string scene = o.scene ? *o.scene : script.scene ? *script.scene : "Menu";
+  out.seed = o.seed ? *o.seed : out.script.seed ? *out.script.seed : 1;
+  out.scene = o.scene ? *o.scene : out.script.scene ? *out.script.scene : "Menu";
+  return true;
+}
+
+int runHeadless(const Options& o) {
+  RunStart start;
+  if (!prepareRun(o, start)) return 2;
+  const Script& script = start.script;
+  const uint64_t seed = start.seed;
+  const std::string& scene = start.scene;
 
   long frames;
   if (o.frames) {
