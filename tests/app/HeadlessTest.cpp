@@ -1,7 +1,6 @@
 // Drives the runfire program: scripts, records, replays and reports.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -11,45 +10,24 @@
 #include <sstream>
 #include <string>
 
+#include "support/ProgramRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int exitCode;
-  std::string out, err;
-};
+using rftest::Outcome;
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("runfire-headless-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string write(const std::string& name, const std::string& text) {
-    fs::path p = dir / name;
-    std::ofstream(p) << text;
-    return p.string();
-  }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string write(const std::string& name, const std::string& text) { return folder.write(name, text); }
+  static std::string slurp(const fs::path& p) { return rftest::readFile(p); }
   Outcome run(const std::string& args, const std::string& assets = RUNFIRE_TEST_DATA "/app/assets") {
-    std::string cmd = std::string(RUNFIRE_BINARY) + " --headless --assets '" + assets + "' --data-dir '" +
-                      (dir / "data").string() + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                      (dir / "err").string() + "'";
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    return rftest::runProgram(dir, "--headless --assets '" + assets + "' --data-dir '" + (dir / "data").string() +
+                                       "' " + args);
   }
-  fs::path dir;
+  rftest::TestFolder folder{"runfire-headless"};
+  const fs::path& dir = folder.path();
 };
 
 const char* kScript = R"(# a short run

@@ -2,7 +2,6 @@
 // scripts, and its --report tells what became of the run.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "game/Autopilot.h"
+#include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -20,40 +20,16 @@ namespace {
 
 const std::string kAssets = RUNFIRE_SOURCE_ASSETS;
 
-struct Outcome {
-  int exitCode;
-  std::string out, err;
-};
+using rftest::Outcome;
 
 class GameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("runfire-game-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string write(const std::string& name, const std::string& text) {
-    fs::path p = dir / name;
-    std::ofstream(p) << text;
-    return p.string();
-  }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string write(const std::string& name, const std::string& text) { return folder.write(name, text); }
+  static std::string slurp(const fs::path& p) { return rftest::readFile(p); }
   // A fresh data folder for every run, so that no run sees another's progress.
   Outcome run(const std::string& args) {
     fs::path data = dir / ("data" + std::to_string(runs++));
-    std::string cmd = std::string(RUNFIRE_BINARY) + " --assets '" + kAssets + "' --data-dir '" +
-                      data.string() + "' " + args + " >'" + (dir / "out").string() + "' 2>'" +
-                      (dir / "err").string() + "'";
-    int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / "out"), slurp(dir / "err")};
+    return rftest::runProgram(dir, "--assets '" + kAssets + "' --data-dir '" + data.string() + "' " + args);
   }
   // The report of a headless run of the game scene.
   nlohmann::json report(const std::string& args) {
@@ -71,7 +47,8 @@ class GameTest : public ::testing::Test {
   static float value(const nlohmann::json& j, const char* name) { return j["state"][name].get<float>(); }
   static bool dead(const nlohmann::json& j) { return j["flags"]["Dead"].get<bool>(); }
 
-  fs::path dir;
+  rftest::TestFolder folder{"runfire-game"};
+  const fs::path& dir = folder.path();
   int runs = 0;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+// Running the runfire program from a test: a temporary folder per test, its
+// files, and one run of the binary with its exit code and output.
+
+#include <filesystem>
+#include <string>
+
+namespace rftest {
+
+struct Outcome {
+  int exitCode;  // -1 when the program did not exit normally (a crash)
+  std::string out, err;
+};
+
+std::string readFile(const std::filesystem::path& p);
+
+// A fresh folder under the system's temporary folder, named after the test
+// that makes it; removed with everything in it at the end of the test.
+class TestFolder {
+ public:
+  explicit TestFolder(const std::string& prefix);
+  ~TestFolder();
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file in the folder and returns its path.
+  std::string write(const std::string& name, const std::string& text) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs the program with `args` (already quoted for the shell), after the
+// environment assignments in `env`; stdout and stderr go through files in
+// `scratch`.
+Outcome runProgram(const std::filesystem::path& scratch, const std::string& args, const std::string& env = "");
+
+}  // namespace rftest
