@@ -1,5 +1,7 @@
 #include "platform/Art.h"
 
+#include "platform/DataFile.h"
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -75,19 +77,6 @@ bool isPaletteChar(char c) {
 
 std::string inQuotes(std::string_view s) {
   return "'" + std::string(s) + "'";
-}
-
-// Reads the text of a file; false with a message if it cannot.
-bool readText(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
 }
 
 class Parser {
@@ -324,7 +313,7 @@ bool loadPalettes(const std::filesystem::path& dir, PaletteSet& out, std::vector
   for (const auto& f : files) {
     std::string text, error;
     Palette palette;
-    if (readText(f.string(), text, error) && parsePalette(text, f.string(), palette, error)) {
+    if (readTextFile(f.string(), text, error) && parsePalette(text, f.string(), palette, error)) {
       out[f.stem().string()] = palette;
     } else {
       errors.push_back(error);
@@ -332,15 +321,6 @@ bool loadPalettes(const std::filesystem::path& dir, PaletteSet& out, std::vector
     }
   }
   return ok;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) {
-    if (!out.empty()) out += '\n';
-    out += l;
-  }
-  return out;
 }
 
 }  // namespace
@@ -355,7 +335,7 @@ bool loadArtFile(const std::string& path, Image& out, std::string& error) {
     return false;
   }
   std::string text;
-  return readText(path, text, error) && parseArt(text, path, palettes, out, error);
+  return readTextFile(path, text, error) && parseArt(text, path, palettes, out, error);
 }
 
 Image frameImage(const Image& image, int frame) {
@@ -422,7 +402,7 @@ bool ArtCatalogue::load(const std::string& assetRoot, std::string& error) {
   for (const auto& f : files) {
     std::string text, fileError;
     Image image;
-    if (readText(f.string(), text, fileError) && parseArt(text, f.string(), palettes, image, fileError)) {
+    if (readTextFile(f.string(), text, fileError) && parseArt(text, f.string(), palettes, image, fileError)) {
       images_[f.stem().string()] = Entry{std::move(image), true};
     } else {
       errors.push_back(fileError);

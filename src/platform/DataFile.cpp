@@ -39,11 +39,7 @@ class FileLoader final : public LoadContext {
   FileLoader(World& w, std::string file, bool isTemplate) : w_(w), file_(std::move(file)), template_(isTemplate) {}
 
   bool ok() const { return errors_.empty(); }
-  std::string errorText() const {
-    std::string s;
-    for (size_t i = 0; i < errors_.size(); ++i) s += (i ? "\n" : "") + errors_[i];
-    return s;
-  }
+  std::string errorText() const { return joinLines(errors_); }
 
   GameObject* build(const json& j, GameObject* parent, const std::string& parentPath, int depth,
                     const std::string* rootName = nullptr) {
@@ -301,6 +297,15 @@ bool readTextFile(const std::string& path, std::string& out, std::string& error)
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) {
+    if (!out.empty()) out += '\n';
+    out += l;
+  }
+  return out;
 }
 
 bool parseJsonText(std::string_view text, const std::string& fileName, json& out, std::string& error) {

@@ -41,6 +41,8 @@ class GameObject;
 // "FILE:LINE:COLUMN: message".
 bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out, std::string& error);
 bool readTextFile(const std::string& path, std::string& out, std::string& error);
+// One message per line, for loaders that report every broken file.
+std::string joinLines(const std::vector<std::string>& lines);
 
 // Builds the objects of a scene file outside the scene (templates until the
 // caller puts them in the scene). Creation does not run.

@@ -1,5 +1,7 @@
 #include "platform/Synth.h"
 
+#include "platform/DataFile.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -610,27 +612,6 @@ void renderVoice(const Voice& v, std::vector<float>& out, int sampleRate, bool w
       }
     }
   }
-}
-
-bool readTextFile(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) {
-    if (!out.empty()) out += '\n';
-    out += l;
-  }
-  return out;
 }
 
 }  // namespace

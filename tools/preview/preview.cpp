@@ -9,8 +9,7 @@
 //                                        length, peak and the synthesis time
 //
 // Build from the repository root:
-//   g++ -std=c++20 -O2 -Isrc src/platform/Art.cpp src/platform/Synth.cpp
-//       tools/preview/preview.cpp -o /tmp/preview
+//   cmake --build --preset default --target art_preview   (build/default/art_preview)
 
 #include <algorithm>
 #include <chrono>
