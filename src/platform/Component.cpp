@@ -1,5 +1,6 @@
 #include "platform/Component.h"
 
+#include "platform/TypeInfo.h"
 #include "platform/World.h"
 
 namespace rf {
@@ -30,5 +31,16 @@ void Component::stopRoutine(RoutineHandle h) { object_->world().stopRoutine(h); 
 void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
 void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }
 void Component::cancelInvoke() { object_->world().cancelInvokes(*this); }
+
+bool callOperation(GameObject& target, std::string_view type, std::string_view operation) {
+  const TypeDesc* t = TypeRegistry::instance().find(type);
+  if (!t) return false;
+  const OpDesc* op = t->op(operation);
+  if (!op || op->arg != ArgKind::None) return false;
+  Component* c = target.getComponent(*t);
+  if (!c) return false;
+  op->call(*c, OpArg{});
+  return true;
+}
 
 }  // namespace rf

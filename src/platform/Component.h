@@ -102,4 +102,11 @@ T& GameObject::addComponent() {
   return static_cast<T&>(addComponent(typeOf<T>()));
 }
 
+// Calls the operation `operation` (registered by the type's describe()) of
+// the first component of type `type` on `target`, at once. False when the
+// type, the component or the operation does not exist. For meetings between
+// game folders that must not include each other: a lookup by object name
+// followed by a call by operation name.
+bool callOperation(GameObject& target, std::string_view type, std::string_view operation);
+
 }  // namespace rf

@@ -7,7 +7,7 @@
 #include "platform/RunState.h"
 #include "platform/World.h"
 #include "progress/GuiController.h"
-#include "progress/TextoNumero.h"
+#include "game/TextoNumero.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(ControlarGUI)

@@ -4,8 +4,8 @@
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
 #include "progress/GuiController.h"
-#include "progress/StoredKeys.h"
-#include "progress/TextoNumero.h"
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(GameOver)

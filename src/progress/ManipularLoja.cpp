@@ -6,8 +6,8 @@
 #include "platform/Describe.h"
 #include "platform/Log.h"
 #include "progress/GuiController.h"
-#include "progress/StoredKeys.h"
-#include "progress/TextoNumero.h"
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 
 RF_COMPONENT(ManipularLoja)
 

@@ -5,7 +5,7 @@
 
 #include "platform/Describe.h"
 #include "platform/World.h"
-#include "progress/StoredKeys.h"
+#include "game/StoredKeys.h"
 
 RF_COMPONENT(MenuScreen)
 

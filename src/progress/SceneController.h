@@ -23,7 +23,7 @@
 #include <string>
 
 #include "platform/Routine.h"
-#include "progress/Singleton.h"
+#include "game/Singleton.h"
 
 namespace rf {
 template <class T>

@@ -1,7 +1,7 @@
 #include "run/Coin.h"
 
 #include "platform/Describe.h"
-#include "progress/StoredKeys.h"
+#include "game/StoredKeys.h"
 
 RF_COMPONENT(Coin)
 

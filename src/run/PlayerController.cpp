@@ -3,14 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "level/SpawnCenario.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Physics.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
-#include "progress/StoredKeys.h"
-#include "progress/TextoNumero.h"
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "run/Audio.h"
 #include "run/NaveController.h"
 
@@ -165,7 +164,7 @@ void PlayerController::Inicio() {
   SpeedGlobal = 6;
   rf::GameObject* o = rf::findObject("SpawnCenario");
   if (!o) return;
-  if (SpawnCenario* s = o->getComponent<SpawnCenario>()) s->colocaObjeto();
+  rf::callOperation(*o, "SpawnCenario", "colocaObjeto");
 }
 
 void PlayerController::Jump() {

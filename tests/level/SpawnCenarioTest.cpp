@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LevelFixture.h"
-#include "level/CorreçãoTileBoss.h"
+#include "level/CorrecaoTileBoss.h"
 #include "level/ApagarPos.h"
 #include "platform/Body.h"
 #include "platform/Random.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LevelFixture.h"
-#include "level/CorreçãoTileBoss.h"
+#include "level/CorrecaoTileBoss.h"
 #include "level/TileBoss.h"
 #include "platform/Body.h"
 #include "platform/World.h"

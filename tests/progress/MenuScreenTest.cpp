@@ -7,7 +7,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "progress/MenuScreen.h"
-#include "progress/StoredKeys.h"
+#include "game/StoredKeys.h"
 
 namespace {
 

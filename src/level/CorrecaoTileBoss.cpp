@@ -1,4 +1,4 @@
-#include "level/CorreçãoTileBoss.h"
+#include "level/CorrecaoTileBoss.h"
 
 #include <algorithm>
 
