@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/Session.h"
+#include "platform/DrawList.h"
+#include "platform/Input.h"
 
 namespace rf {
 
@@ -11,6 +13,10 @@ constexpr long kDefaultFrames = 600;
 }  // namespace
 
 int runHeadless(const Options& o, const RunStart& start) {
+  // The headless screen is the UI's reference size, which the drawing model
+  // assumes anyway; Input knows it too, so the mouse's left-half rule and
+  // the game's swipes read the same screen as on the desktop.
+  input().setScreenSize(static_cast<int>(UiCanvas::kReferenceWidth), static_cast<int>(UiCanvas::kReferenceHeight));
   Session session(o);
   RunLoop loop(o, start, session, nullptr, true, RunLoop::fixedLength(o, start.script, kDefaultFrames));
   if (!loop.openRecord()) return 2;

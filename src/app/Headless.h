@@ -2,7 +2,7 @@
 // The headless program: the run loop without a front end, on fixed frames of
 // 1/60 s (10 s, or until one second after the script's last action, unless
 // --frames or --seconds says otherwise), with scripted input, records,
-// replays, the bot and the JSON report.
+// replays, the bot and the JSON report. The screen is 1920 × 1080 pixels.
 
 #include "app/CommandLine.h"
 #include "app/RunLoop.h"
