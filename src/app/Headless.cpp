@@ -16,7 +16,8 @@ int runHeadless(const Options& o, const RunStart& start) {
   // The headless screen is the UI's reference size, which the drawing model
   // assumes anyway; Input knows it too, so the mouse's left-half rule and
   // the game's swipes read the same screen as on the desktop.
-  input().setScreenSize(static_cast<int>(UiCanvas::kReferenceWidth), static_cast<int>(UiCanvas::kReferenceHeight));
+  input().setScreenSize(static_cast<int>(UiCanvas::kReferenceWidth),
+                        static_cast<int>(UiCanvas::kReferenceHeight));
   Session session(o);
   RunLoop loop(o, start, session, nullptr, true, RunLoop::fixedLength(o, start.script, kDefaultFrames));
   if (!loop.openRecord()) return 2;

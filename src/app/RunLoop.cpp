@@ -14,14 +14,20 @@ namespace rf {
 
 namespace {
 std::atomic<bool> gQuit{false};
-void onSignal(int) { gQuit = true; }
+void onSignal(int) {
+  gQuit = true;
+}
 
 // An action is due in the frame whose clock is nearest to its time.
 constexpr double kDueSlack = 0.5 * RunLoop::kFrameTime;
 }  // namespace
 
-void requestQuit() { gQuit = true; }
-bool quitRequested() { return gQuit; }
+void requestQuit() {
+  gQuit = true;
+}
+bool quitRequested() {
+  return gQuit;
+}
 void installQuitSignals() {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
@@ -55,9 +61,9 @@ RunLength RunLoop::fixedLength(const Options& o, const Script& script, long defa
 }
 
 bool RunLoop::needsFixedClock(const Options& o, const Script& script) {
-  return !o.record.empty() || std::any_of(script.actions.begin(), script.actions.end(), [](const ScriptAction& a) {
-           return a.kind == ScriptActionKind::Checksum;
-         });
+  return !o.record.empty() ||
+         std::any_of(script.actions.begin(), script.actions.end(),
+                     [](const ScriptAction& a) { return a.kind == ScriptActionKind::Checksum; });
 }
 
 RunLoop::RunLoop(const Options& options, const RunStart& start, Session& session, FrontEnd* frontEnd,
@@ -104,10 +110,11 @@ bool RunLoop::step(double dt) {
     if (a.kind == ScriptActionKind::Checksum) {
       uint64_t now = session_.checksum();
       if (now != a.checksum) {
-        std::fprintf(stderr,
-                     "runfire: %s: the run differs from the record at second %g (line %d): checksum %016" PRIx64
-                     ", recorded %016" PRIx64 "\n",
-                     start_.script.fileName.c_str(), a.time, a.line, now, a.checksum);
+        std::fprintf(
+            stderr,
+            "runfire: %s: the run differs from the record at second %g (line %d): checksum %016" PRIx64
+            ", recorded %016" PRIx64 "\n",
+            start_.script.fileName.c_str(), a.time, a.line, now, a.checksum);
         return false;
       }
       continue;

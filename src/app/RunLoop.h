@@ -87,8 +87,8 @@ class RunLoop {
 
   // The session must be started and outlive the loop. Without a front end
   // the clock must be fixed.
-  RunLoop(const Options& options, const RunStart& start, Session& session, FrontEnd* frontEnd, bool fixedClock,
-          RunLength length);
+  RunLoop(const Options& options, const RunStart& start, Session& session, FrontEnd* frontEnd,
+          bool fixedClock, RunLength length);
 
   // Opens --record and writes its header; false, with the message printed,
   // when it cannot be written (the caller exits with 2). Before run().

@@ -107,7 +107,9 @@ void Input::setPointerPosition(Vec2 screenPixels) {
   pointerFed_ = screenPixels;
 }
 
-void Input::setUiHitTest(UiHitTest test) { uiHitTest = test; }
+void Input::setUiHitTest(UiHitTest test) {
+  uiHitTest = test;
+}
 
 void Input::bindMouseButton(int mouseButton, std::string_view name) {
   if (mouseButton < 0 || mouseButton >= kMouseButtons) return;

@@ -96,9 +96,12 @@ TEST_F(GameTest, TheStartButtonStartsTheRunAtSpeedSix) {
 TEST_F(GameTest, ASwipeUpOnTheLeftHalfJumpsWithAFingerOrThePointer) {
   const StartCase cases[] = {
       {"nothing", ""},
-      {"finger on the left half", "1.0 touch 1 began 300 300\n1.1 touch 1 moved 300 500\n1.2 touch 1 ended 300 500\n"},
-      {"pointer on the left half", "1.0 pointer down 300 300\n1.1 pointer move 300 500\n1.2 pointer up 300 500\n"},
-      {"pointer on the right half", "1.0 pointer down 1500 300\n1.1 pointer move 1500 500\n1.2 pointer up 1500 500\n"},
+      {"finger on the left half",
+       "1.0 touch 1 began 300 300\n1.1 touch 1 moved 300 500\n1.2 touch 1 ended 300 500\n"},
+      {"pointer on the left half",
+       "1.0 pointer down 300 300\n1.1 pointer move 300 500\n1.2 pointer up 300 500\n"},
+      {"pointer on the right half",
+       "1.0 pointer down 1500 300\n1.1 pointer move 1500 500\n1.2 pointer up 1500 500\n"},
   };
   for (const StartCase& c : cases) {
     std::string script = std::string("0.2 click Canvas/Iniciar\n") + c.script;

@@ -348,7 +348,8 @@ TEST_F(UiTest, MousePressesOnButtonsAreTheUisAndElsewhereTheGames) {
     frame();
     frame();
     EXPECT_FALSE(up.isPressed()) << c.what;
-    EXPECT_FALSE(input.isPointerDown() || input.isButtonDown("Fire") || input.isButtonDown("Slide")) << c.what;
+    EXPECT_FALSE(input.isPointerDown() || input.isButtonDown("Fire") || input.isButtonDown("Slide"))
+        << c.what;
     EXPECT_EQ(input.touchCount(), 0) << c.what;
   }
   EXPECT_EQ(calls(), (std::vector<std::string>{"Gui.Steer 2", "Gui.Steer 0"}));

@@ -151,13 +151,17 @@ struct SdlFrontEnd::Impl {
     window->windowSize(ww, wh);
     window->outputSize(pw, ph);
     input->setWindowSize(ww, wh, pw, ph);
-    video.setOutput(pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1, wh > 0 ? static_cast<float>(ph) / wh : 1);
+    video.setOutput(pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1,
+                    wh > 0 ? static_cast<float>(ph) / wh : 1);
   }
 };
 
-bool SdlFrontEnd::hasDisplay() { return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER"); }
+bool SdlFrontEnd::hasDisplay() {
+  return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER");
+}
 
-std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::path& file, const fs::path& dataDir) {
+std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::path& file,
+                                                                   const fs::path& dataDir) {
   if (!file.empty()) return SdlInput::loadSettings(file);
   fs::path path = dataDir / kInputFile;
   std::error_code ec;
@@ -198,7 +202,8 @@ bool SdlFrontEnd::open(const Options& options, const Bindings& bindings, Input& 
       else if (!m.sound.open(&why))
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    if (!m.sound.isOpen()) std::fprintf(stderr, "runfire: no sound device (%s); running silently\n", why.c_str());
+    if (!m.sound.isOpen())
+      std::fprintf(stderr, "runfire: no sound device (%s); running silently\n", why.c_str());
   }
   m.sound.setVolumes(m.bindings.musicVolume(), m.bindings.effectsVolume());
 
@@ -271,7 +276,8 @@ SdlFrontEnd::Events SdlFrontEnd::poll() {
       continue;
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat &&
-        (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+        (e.key.keysym.sym == SDLK_F11 ||
+         (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
       m.window->toggleFullscreen();
       continue;
     }
@@ -301,14 +307,18 @@ bool SdlFrontEnd::saveScreenshot(const std::string& path, std::string& error) {
   return impl_->window->saveScreenshot(path, error);
 }
 
-void SdlFrontEnd::present() { SDL_RenderPresent(impl_->window->renderer()); }
+void SdlFrontEnd::present() {
+  SDL_RenderPresent(impl_->window->renderer());
+}
 
 bool SdlFrontEnd::presentWaits() const {
   bool minimized = (SDL_GetWindowFlags(impl_->window->window()) & SDL_WINDOW_MINIMIZED) != 0;
   return impl_->window->hasVsync() && !minimized;
 }
 
-double SdlFrontEnd::displayFrameTime() const { return impl_->displayFrame; }
+double SdlFrontEnd::displayFrameTime() const {
+  return impl_->displayFrame;
+}
 
 void SdlFrontEnd::wait(double seconds) {
   Impl& m = *impl_;
