@@ -10,8 +10,8 @@
 //     the left half, nothing but the UI's press over a UI button) is Input's
 //     rule, the same for a script's pointer.
 //   - Touch screens: fingers are touches (ids from 1, so they never meet the
-//     mouse's, Input::kMouseTouchId); SDL's mouse events synthesized from touches are ignored, so a
-//     finger is never a mouse click as well.
+//     mouse's, Input::kMouseTouchId); SDL's mouse events synthesized from
+//     touches are ignored, so a finger is never a mouse click as well.
 //   - Game controllers: opened when plugged in (also after start-up) and
 //     closed when pulled out, their held buttons released. Buttons by SDL's
 //     names; a stick pushed past kStickThreshold is its axis name and sign
