@@ -15,7 +15,8 @@
 //      back end may clip to it);
 //   4. paint the Ui items in order, in pixels.
 //
-// Pictures are referred to by interned ids (PictureCatalogue below).
+// Pictures are referred to by interned ids (PictureCatalogue below; the
+// drawing model keeps the names, which follow the current World's assets).
 
 #include <cstdint>
 #include <string>
