@@ -52,8 +52,9 @@ RunStateSnapshot RunState::snapshot() {
   RunStateSnapshot out;
   out.values.reserve(all().size());
   for (const RunValue& v : all()) {
-    out.values.push_back({v.name, std::visit([](auto* p) -> decltype(RunStateSnapshot::Saved::value) { return *p; },
-                                             v.target)});
+    RunStateSnapshot::Saved& s = out.values.emplace_back();
+    s.name = v.name;
+    std::visit([&](auto* p) { s.value = *p; }, v.target);
   }
   return out;
 }

@@ -271,22 +271,16 @@ enum class Refusal { InTheAir, BeforeInicio, Dead, HalfSpeed, Paused, DoubleSpee
 
 class JumpRefused : public RunFixture, public ::testing::WithParamInterface<Refusal> {};
 
-const char* refusalName(Refusal r) {
-  switch (r) {
-    case Refusal::InTheAir: return "inTheAir";
-    case Refusal::BeforeInicio: return "beforeInicio";
-    case Refusal::Dead: return "dead";
-    case Refusal::HalfSpeed: return "halfSpeed";
-    case Refusal::Paused: return "paused";
-    case Refusal::DoubleSpeed: return "doubleSpeed";
-  }
-  return "unknown";
-}
+// In the order of Refusal.
+const char* const kRefusalNames[] = {"inTheAir",  "beforeInicio", "dead",
+                                     "halfSpeed", "paused",       "doubleSpeed"};
 
 INSTANTIATE_TEST_SUITE_P(Cases, JumpRefused,
                          ::testing::Values(Refusal::InTheAir, Refusal::BeforeInicio, Refusal::Dead,
                                            Refusal::HalfSpeed, Refusal::Paused, Refusal::DoubleSpeed),
-                         [](const auto& info) { return std::string(refusalName(info.param)); });
+                         [](const auto& info) {
+                           return std::string(kRefusalNames[static_cast<int>(info.param)]);
+                         });
 
 TEST_P(JumpRefused, NoForceNoSoundNoRowOpened) {
   if (GetParam() != Refusal::BeforeInicio) player->Inicio();
