@@ -226,7 +226,7 @@ class BindingsReader {
           fail(fieldPath, "unknown field (the known ones are keys, mouse and gamepad)");
         if (error_) return;
       }
-      auto same = [&](const Bindings::Button& b) { return b.name == name; };
+      auto same = [&](const Bindings::Button& b) { return b.name == button.name; };
       auto it = std::find_if(out_.buttons_.begin(), out_.buttons_.end(), same);
       if (it != out_.buttons_.end())
         *it = std::move(button);
