@@ -21,9 +21,6 @@ src="$(cd "$src" && pwd)"
 # They are reported as known and do not fail the check; an entry that no
 # longer matches a fault fails it, so the list only shrinks.
 known=()
-if [ "$src" = "$root/src" ]; then
-  known=("src/app/Desktop.cpp|SDL")
-fi
 
 declare -A allowed=()  # folder -> " a b c " (folders it may include)
 declare -a folders=()
