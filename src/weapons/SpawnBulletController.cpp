@@ -134,6 +134,10 @@ void SpawnBulletController::Shoot() {
   if (fechado()) return;
   rf::GameObject* bala = contagemSuper ? GetBulletSuper() : GetBullet();
   if (!bala) return;
+  // A bullet still flying is switched off before the jump back, so that the
+  // areas it was in see it go now: the streamer's area, seeing it leave
+  // later, would switch it off for good. Its body keeps its velocity.
+  bala->setActive(false);
   bala->transform().setPosition(transform().position());
   bala->setActive(true);
   Anim->setBool("Shoot", true);

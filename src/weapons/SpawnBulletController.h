@@ -15,8 +15,11 @@
 //   and the flag "Shoot" is cleared; after a further 1 s contagemSuper is set
 //   and the charged aura "auraAtiva" shows too.
 //   Shot: the next bullet in turn (a super bullet while contagemSuper) is
-//   moved to the muzzle and switched on, its velocity untouched (a bullet
-//   still flying is simply taken back); the flag "Shoot" is set, the shot
+//   switched off, moved to the muzzle and switched on, its velocity
+//   untouched: a bullet still flying is taken back and flies on from the
+//   muzzle (switched off first so that the streamer's area, which switches
+//   off bullets leaving it, sees it leave before the jump, not after it);
+//   the flag "Shoot" is set, the shot
 //   sound plays once on Audio::play, the muzzle flash "raioBala" restarts,
 //   both auras go off, ContinuarAnim clears "Shoot" 0.4 s later, the charge
 //   is stopped and contagemSuper cleared. There is no fire-rate limit.

@@ -160,3 +160,22 @@ TEST_F(JogoArmaTest, BulletsFlyRightAndAreSwitchedOffPastTheStreamersArea) {
 }
 
 }  // namespace
+
+// With more than ten bullets in flight the oldest is taken back to the
+// muzzle; one that had flown into the streamer's area must fly on from there
+// rather than be switched off for leaving the area by the jump back.
+TEST_F(JogoArmaTest, ABulletTakenBackFromTheStreamersAreaFliesOn) {
+  start();
+  for (int i = 0; i < 10; ++i) {
+    gun->Shoot();
+    frames(12);
+  }
+  rf::GameObject* first = gun->bulletList[0].get();
+  const float runner = world.findObject("Player")->transform().position().x;
+  ASSERT_TRUE(first->activeSelf());
+  ASSERT_GT(first->transform().position().x, runner + 20);  // inside the streamer's area
+  gun->Shoot();
+  frames(10);
+  EXPECT_TRUE(first->activeSelf());
+  EXPECT_LT(first->transform().position().x, runner + 12);
+}
