@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ArmaFixture.h"
+#include "support/AllocationCounter.h"
 
 using namespace armatest;
 
@@ -180,6 +181,28 @@ TEST_F(GunTest, TheEleventhQuickShotTakesTheFirstBulletBackToTheMuzzle) {
   steps(1);
   EXPECT_NEAR(first->transform().position().x, muzzle().x + 20 * kStep, 1e-4);
   EXPECT_EQ(played("tiro"), 11);
+}
+
+// Steady play: shots, charges and pooled explosions restarted in turn reuse
+// what the first rounds made.
+TEST_F(GunTest, ShotsAndRestartedPoolObjectsAllocateNothingOnceWarm) {
+  auto round = [&] {
+    for (int i = 0; i < 12; ++i) {
+      gun->Shoot();
+      rf::GameObject* e = SpawnBulletController::poolExplosionBala();
+      e->setActive(false);
+      e->setActive(true);
+      steps(1);
+    }
+    gun->SuperShoot();
+    seconds(1.2);
+    gun->Shoot();
+    steps(1);
+  };
+  for (int i = 0; i < 3; ++i) round();  // each super bullet once: the object indexes know them all
+  rftest::AllocationCounter count;
+  round();
+  EXPECT_EQ(count.count(), 0);
 }
 
 // ---------------------------------------------------------------- ship mode and death
