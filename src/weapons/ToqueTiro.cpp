@@ -2,6 +2,7 @@
 
 #include "platform/Describe.h"
 #include "platform/Ui.h"
+#include "platform/World.h"
 
 RF_COMPONENT(ToqueTiro)
 
@@ -13,7 +14,8 @@ void ToqueTiro::onFrame() {
   for (int i = 0; i < in.touchCount(); ++i) {
     const rf::Touch& t = in.touch(i);
     if (t.phase == rf::TouchPhase::Began) {
-      if (t.position.x <= meio || rf::Ui::isOverButton(t.position) || contagem_ >= rf::Input::kMaxTouches)
+      if (t.position.x <= meio || rf::Ui::isOverButton(t.position) || rf::timeScale() == 0 ||
+          contagem_ >= rf::Input::kMaxTouches)
         continue;
       dedos_[contagem_++] = t.id;
       if (SpawnBulletController* g = arma.get()) g->SuperShoot();

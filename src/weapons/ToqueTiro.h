@@ -5,7 +5,9 @@
 // gun; lifting that finger (or losing it) lets go: Shoot. So a tap fires and a
 // touch held for 1.15 s fires a super bullet, as with the fire button.
 // A touch that begins over a UI button is that button's alone (the on-screen
-// fire button presses the gun itself; the pause button must not shoot).
+// fire button presses the gun itself; the pause button must not shoot), and
+// one that begins while the game is paused (time scale 0) is the pause
+// panel's.
 // Each finger is followed by its id, so several fingers each press and let go
 // once. Nothing here allocates.
 

@@ -46,6 +46,7 @@ class ArmaFixture : public ::testing::Test {
   void TearDown() override {
     rf::installInput(nullptr);
     rf::resetLayerCollisions();
+    rf::setTimeScale(1);
     SpawnBulletController::travar = false;
     PlayerController::inicio = false;
   }

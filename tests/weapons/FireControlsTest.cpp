@@ -76,6 +76,14 @@ TEST_F(FireControlsTest, EachFingerOnTheRightHalfPressesAndLetsGoOnce) {
   in.touchEnded(3, {1500, 500});
   steps(2);
   EXPECT_EQ(ligadas(false), 2);
+  // A touch begun while the game is paused (on the pause panel, say) is not the gun's.
+  rf::setTimeScale(0);
+  in.touchBegan(4, {1500, 500});
+  steps(1);
+  rf::setTimeScale(1);
+  in.touchEnded(4, {1500, 500});
+  steps(2);
+  EXPECT_EQ(ligadas(false), 2);
 }
 
 TEST_F(FireControlsTest, ABulletGetsItsSpeedOnlyWhenItStandsStill) {
