@@ -1,6 +1,7 @@
 // The fire controls: the fire button (and the "Fire" input button that
 // presses it), touches on the right half of the screen; the bullets' mover
 // and the aura component.
+#include <functional>
 #include <string>
 
 #include "ArmaFixture.h"
@@ -21,14 +22,18 @@ struct Press {
 
 TEST_F(FireControlsTest, PressingChargesAndLettingGoFires) {
   const Press cases[] = {
-      {"fireKey", [](rf::Input& in) { in.pressButton("Fire"); }, [](rf::Input& in) { in.releaseButton("Fire"); },
-       1, 1},
+      {"fireKey", [](rf::Input& in) { in.pressButton("Fire"); },
+       [](rf::Input& in) { in.releaseButton("Fire"); }, 1, 1},
       {"rightHalf", [](rf::Input& in) { in.touchBegan(1, {1500, 600}); },
        [](rf::Input& in) { in.touchEnded(1, {1500, 600}); }, 1, 1},
       // The touch that lands on the fire button is the button's alone: one shot, not two.
       {"fireButton", [](rf::Input& in) { in.touchBegan(2, {1700, 200}); },
        [](rf::Input& in) { in.touchEnded(2, {1700, 200}); }, 1, 1},
-      {"pointerOnButton", [](rf::Input& in) { in.setPointerPosition({1700, 200}), in.setPointerButton(true); },
+      {"pointerOnButton",
+       [](rf::Input& in) {
+         in.setPointerPosition({1700, 200});
+         in.setPointerButton(true);
+       },
        [](rf::Input& in) { in.setPointerButton(false); }, 1, 1},
       // The middle column belongs to the swipes of the left half.
       {"middle", [](rf::Input& in) { in.touchBegan(3, {960, 600}); },
