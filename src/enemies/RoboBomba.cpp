@@ -1,5 +1,7 @@
 #include "enemies/RoboBomba.h"
 
+#include <string>
+
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Collider.h"
@@ -35,6 +37,12 @@ void RobôBomba::onCreate() {
   if (Rgb) Rgb->setVelocity({Speed, 0});
   animObjeto = getComponent<rf::Animator>();
   tiros = 2;
+  // The spinning part may sit below the robot, whose creation comes first:
+  // its controller is loaded now so that the starting turn reaches it.
+  if (rf::Animator* giro = animGiro.get(); giro && !giro->asset() && !giro->controller.empty()) {
+    std::string erro;
+    giro->setController(rf::AnimatorController::load(gameObject().world(), giro->controller.value, erro));
+  }
   if (rf::Random::range(1, 3) == 1) virar("Esquerda", false);
 }
 
