@@ -19,8 +19,8 @@ class Despregar : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<Despregar>& d);
 
-  rf::ClipName audi;                 // scene data: played on release
-  rf::Ref<rf::HingeJoint> hidle;     // scene data: holds the object while enabled
+  rf::ClipName audi;              // scene data: played on release
+  rf::Ref<rf::HingeJoint> hidle;  // scene data: holds the object while enabled
 
   void onContactEnter(rf::Collider& other) override;
 };

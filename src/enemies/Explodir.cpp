@@ -8,7 +8,9 @@
 
 RF_COMPONENT(Explodir)
 
-void Explodir::describe(rf::TypeBuilder<Explodir>& d) { d.field("audi", &Explodir::audi); }
+void Explodir::describe(rf::TypeBuilder<Explodir>& d) {
+  d.field("audi", &Explodir::audi);
+}
 
 void Explodir::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();

@@ -16,16 +16,15 @@ void InstMonster::describe(rf::TypeBuilder<InstMonster>& d) {
 
 void InstMonster::onActivate() {
   lay = gameObject().layer();
-  if (rf::Random::range(0, 2) == 0) {
-    MonstroCriado = nullptr;
-    return;
-  }
+  MonstroCriado = nullptr;
+  if (rf::Random::range(0, 2) == 0) return;
   rf::GameObject* modelo = RobôBomba.get();
   rf::GameObject* a = PontoA.get();
   rf::GameObject* b = PontoB.get();
   if (!modelo || !a || !b) return;
   const float aqui = transform().localPosition().x;
-  aleatorio = rf::Random::range(a->transform().localPosition().x + aqui, b->transform().localPosition().x + aqui);
+  aleatorio =
+      rf::Random::range(a->transform().localPosition().x + aqui, b->transform().localPosition().x + aqui);
   rf::GameObject& robo =
       rf::instantiate(*modelo, modelo->transform().position(), modelo->transform().rotation());
   MonstroCriado = &robo;

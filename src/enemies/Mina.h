@@ -21,8 +21,8 @@ class Mina : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<Mina>& d);
 
-  int contador = 0;             // ship bullets taken
-  rf::Ref<rf::GameObject> ex;   // the explosion last taken from the pool
+  int contador = 0;            // ship bullets taken
+  rf::Ref<rf::GameObject> ex;  // the explosion last taken from the pool
 
   void onContactEnter(rf::Collider& other) override;
 

@@ -18,8 +18,8 @@ class MinaChao : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<MinaChao>& d);
 
-  rf::Ref<rf::GameObject> ex;   // the explosion taken from the pool
-  rf::Ref<rf::Sprite> sprite;   // scene data: the mine's picture
+  rf::Ref<rf::GameObject> ex;  // the explosion taken from the pool
+  rf::Ref<rf::Sprite> sprite;  // scene data: the mine's picture
 
   void onContactEnter(rf::Collider& other) override;
 };

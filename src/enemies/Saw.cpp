@@ -6,7 +6,9 @@
 
 RF_COMPONENT(Saw)
 
-void Saw::describe(rf::TypeBuilder<Saw>& d) { d.field("anim", &Saw::anim); }
+void Saw::describe(rf::TypeBuilder<Saw>& d) {
+  d.field("anim", &Saw::anim);
+}
 
 void Saw::onFrame() {
   if (anim) anim->setFloat("Speed", -PlayerController::SpeedGlobal);

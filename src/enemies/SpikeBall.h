@@ -18,9 +18,9 @@ class SpikeBall : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<SpikeBall>& d);
 
-  float speed = 0;          // scene data: multiple of the running speed
-  rf::Ref<rf::Body> rgb;    // scene data: the ball's body
-  float speedFim = 0;       // the velocity given at the last switch-on
+  float speed = 0;        // scene data: multiple of the running speed
+  rf::Ref<rf::Body> rgb;  // scene data: the ball's body
+  float speedFim = 0;     // the velocity given at the last switch-on
 
   void onActivate() override;
 };

@@ -86,7 +86,8 @@ TEST_F(TrapsTest, TheSlantedFireballStartsAlongItsLine) {
   struct Case {
     float angulo, velocity, vx, vy;
   };
-  for (const Case& c : {Case{45, 3, 3, 3}, Case{-30, -4, -4, 2.3094f}, Case{0, 5, 5, 0}, Case{30, -2, -2, -1.1547f}}) {
+  for (const Case& c :
+       {Case{45, 3, 3, 3}, Case{-30, -4, -4, 2.3094f}, Case{0, 5, 5, 0}, Case{30, -2, -2, -1.1547f}}) {
     SCOPED_TRACE(c.angulo);
     rf::GameObject& o = world.createObject("Bola");
     o.setActive(false);
@@ -150,7 +151,8 @@ TEST_F(TrapsTest, ThePlanetDriftsAFrameAtATimeAndJumpsAheadWhenTouched) {
   rf::setTimeScale(0);
   steps(5);
   EXPECT_EQ(o.transform().localPosition().x, 0);
-  for (const char* tag : {"Player", "Nave", "Bullet", "Dead"}) p.onContactEnter(collider(thing("Outro", tag)));
+  for (const char* tag : {"Player", "Nave", "Bullet", "Dead"})
+    p.onContactEnter(collider(thing("Outro", tag)));
   EXPECT_EQ(o.transform().localPosition().x, 200);
 }
 

@@ -1,6 +1,5 @@
 // The deadly area, on the runner's own test scene.
 #include "enemies/Explodir.h"
-
 #include "platform/Collider.h"
 #include "run/RunFixture.h"
 

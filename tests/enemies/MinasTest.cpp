@@ -29,8 +29,9 @@ TEST_F(MinesTest, ABombGoesOffWhenShotOrOnTheGround) {
     const char* tag;
     bool goesOff, otherSwitchedOff;
   };
-  for (const Case& c : {Case{"Bullet", true, true}, Case{"SuperBullet", true, true}, Case{"chao", true, false},
-                        Case{"Player", false, false}, Case{"BulletNave", false, false}}) {
+  for (const Case& c :
+       {Case{"Bullet", true, true}, Case{"SuperBullet", true, true}, Case{"chao", true, false},
+        Case{"Player", false, false}, Case{"BulletNave", false, false}}) {
     SCOPED_TRACE(c.tag);
     for (bool busy : {false, true}) {
       SCOPED_TRACE(busy ? "every explosion busy" : "explosions free");

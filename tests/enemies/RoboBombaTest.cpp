@@ -1,13 +1,12 @@
 // The bomb robot and its spawner, on the game's own templates ("Robo Bomba",
 // "Robo Bomba Sorte") and controllers.
-#include "enemies/RoboBomba.h"
-
 #include <cmath>
 #include <map>
 #include <vector>
 
 #include "EnemiesFixture.h"
 #include "enemies/InstMonster.h"
+#include "enemies/RoboBomba.h"
 #include "platform/Random.h"
 
 using namespace enemytest;
@@ -128,10 +127,8 @@ TEST_F(RobotTest, TwoBulletsASuperBulletOrTheRunnerBlowItUp) {
     float tiros;
   };
   const Case cases[] = {
-      {"one bullet", {"Bullet"}, false, 1},
-      {"two bullets", {"Bullet", "Bullet"}, true, 0},
-      {"a super bullet", {"SuperBullet"}, true, 2},
-      {"the runner", {"Player"}, true, 2},
+      {"one bullet", {"Bullet"}, false, 1},           {"two bullets", {"Bullet", "Bullet"}, true, 0},
+      {"a super bullet", {"SuperBullet"}, true, 2},   {"the runner", {"Player"}, true, 2},
       {"anything else", {"Coins", "chao"}, false, 2},
   };
   for (const Case& c : cases) {

@@ -29,13 +29,13 @@ TEST(SegmentHazards, EveryTrapKindIsCarriedAndBombRobotsComeInSeveralSegments) {
     typesIn(*t, types);
     for (const std::string& type : types) ++segmentsWith[type];
     if (n == 1) {
-      for (const char* trap : {"InstMonster", "Bomba", "MinaChao", "Explodir", "Despregar", "Saw", "SpikeBall",
-                               "BolaFogoInclinada", "Planetas"})
+      for (const char* trap : {"InstMonster", "Bomba", "MinaChao", "Explodir", "Despregar", "Saw",
+                               "SpikeBall", "BolaFogoInclinada", "Planetas"})
         EXPECT_EQ(types.count(trap), 0u) << trap << " in the first segment";
     }
   }
-  for (const char* trap : {"Bomba", "MinaChao", "Explodir", "Despregar", "Saw", "SpikeBall", "BolaFogoInclinada",
-                           "Planetas"})
+  for (const char* trap :
+       {"Bomba", "MinaChao", "Explodir", "Despregar", "Saw", "SpikeBall", "BolaFogoInclinada", "Planetas"})
     EXPECT_GE(segmentsWith[trap], 1) << trap;
   EXPECT_GE(segmentsWith["InstMonster"], 3);
   // The robot itself comes from the spawner's template.
