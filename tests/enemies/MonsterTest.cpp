@@ -16,6 +16,7 @@
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
 #include "run/PlayerController.h"
+#include "support/AllocationCounter.h"
 #include "weapons/SpawnBulletController.h"
 
 namespace {
@@ -333,6 +334,39 @@ TEST_F(MonsterFixture, ALifeOfZeroLeavesTheBarEmptyInsteadOfUndefined) {
   m.DiminuirVida(1);
   EXPECT_EQ(bar(m), 0);
   EXPECT_FLOAT_EQ(m.lifeAcaba, 4);
+}
+
+// ---- steady play ----
+
+// Switching objects on and off (bullets, the pool's explosions, the "+XP"
+// label) is the engine's activation and is left out: here the monsters' own
+// work is measured, with an empty explosion pool and bullets that stay off.
+TEST_F(MonsterFixture, ADozenMonstersShotAndFlashingAllocateNothing) {
+  store.setFloat("forca", 4);
+  std::vector<Monster*> pack;
+  std::vector<rf::GameObject*> shots;
+  for (int i = 0; i < 12; ++i) {
+    pack.push_back(&monster({2.0f * i, 0, 0}, [](Monster& m) {
+      m.Run = true;
+      m.Life = m.lifeAcaba = 1000;
+    }));
+    shots.push_back(&thing("Bullet", {100, 0, 0}));
+    shots.back()->setActive(false);
+  }
+  for (auto& e : SpawnBulletController::explosionBala) e = nullptr;
+  auto round = [&] {
+    for (int i = 0; i < 12; ++i) {
+      pack[i]->onContactEnter(collider(*shots[i]));
+      pack[i]->DiminuirVida(0.5f);
+    }
+    frames(20);
+  };
+  round();  // the routine pool and the engine's lists reach their size
+  rftest::AllocationCounter counter;
+  round();
+  round();
+  EXPECT_EQ(counter.count(), 0);
+  for (Monster* m : pack) EXPECT_FLOAT_EQ(m->lifeAcaba, 1000 - 3 * 4.5f);
 }
 
 }  // namespace
