@@ -1,5 +1,7 @@
 #include "enemies/Monster.h"
 
+#include <cmath>
+
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/RunState.h"
@@ -119,7 +121,8 @@ void Monster::onContactEnter(rf::Collider& other) {
 }
 
 void Monster::DiminuirVida(float vida) {
-  if (morto()) return;
+  // A damage that is not a number would leave the monster unkillable.
+  if (morto() || !std::isfinite(vida)) return;
   levarDano(vida);
   if (lifeAcaba <= 0) deadMonstro();
 }

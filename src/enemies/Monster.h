@@ -71,7 +71,8 @@ class Monster : public rf::Component {
 
   static void describe(rf::TypeBuilder<Monster>& d);
 
-  // Takes `vida` damage unless dead; dies at 0 life or less.
+  // Takes `vida` damage unless dead; dies at 0 life or less. A damage that is
+  // not finite is ignored.
   void DiminuirVida(float vida);
   // The death step (see above).
   void deadMonstro();

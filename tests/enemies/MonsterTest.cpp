@@ -2,6 +2,7 @@
 // experience, the fall of "Dragon" and "Abelha", walking, the hit flash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,8 @@ TEST_F(MonsterFixture, ADeadMonsterIgnoresBulletsAndTheLaser) {
 TEST_F(MonsterFixture, TheLaserBurnsWithoutExplosionOrSound) {
   Monster& m = monster();
   const int before = Monster::mortos;
+  m.DiminuirVida(std::nanf(""));
+  m.DiminuirVida(-INFINITY);
   for (int i = 0; i < 3; ++i) m.DiminuirVida(3);
   EXPECT_FLOAT_EQ(m.lifeAcaba, 1);
   EXPECT_FLOAT_EQ(bar(m), 0.2f);
