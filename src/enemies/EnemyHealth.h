@@ -25,10 +25,10 @@ class TypeBuilder;
 class EnemyHealth : public rf::Component {
  public:
   // ---- scene data ----
-  float Health = 50;                       // damage that empties a full bar
-  rf::Ref<rf::GameObject> explosionFabs;   // copied where the object dies
+  float Health = 50;                      // damage that empties a full bar
+  rf::Ref<rf::GameObject> explosionFabs;  // copied where the object dies
   // ---- state ----
-  rf::Ref<rf::GameObject> healthBar;       // the first child, at creation
+  rf::Ref<rf::GameObject> healthBar;  // the first child, at creation
 
   static void describe(rf::TypeBuilder<EnemyHealth>& d);
 

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/RunState.h"
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
-#include "game/StoredKeys.h"
-#include "game/TextoNumero.h"
 #include "progress/ControlarGUI.h"
 #include "run/Audio.h"
 #include "run/PlayerController.h"
@@ -47,7 +47,9 @@ void Monster::describe(rf::TypeBuilder<Monster>& d) {
   d.op("iniciarMonstro", &Monster::iniciarMonstro);
 }
 
-bool Monster::morto() const { return morreu_ || (anim && anim->getBool("Dead")); }
+bool Monster::morto() const {
+  return morreu_ || (anim && anim->getBool("Dead"));
+}
 
 void Monster::onCreate() {
   if (Barra) MaxBarra = Barra->transform().localScale().x;
@@ -110,7 +112,8 @@ void Monster::onContactEnter(rf::Collider& other) {
   if (!morto() && (tag == "Bullet" || tag == "BulletNave"))
     acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forca, StoredKeys::forcaFallback), true);
   if (!morto() && tag == "SuperBullet")
-    acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback), false);
+    acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback),
+                 false);
   if (!morto() && tag == "Explosao") {
     lifeAcaba = 0;
     atualizarBarra();

@@ -87,11 +87,11 @@ class MonsterFixture : public ::testing::Test {
 struct TagCase {
   const char* name;
   const char* tag;
-  float forca, forcaSuper;   // stored values (0: absent)
-  float life;                // the monster's life afterwards
+  float forca, forcaSuper;  // stored values (0: absent)
+  float life;               // the monster's life afterwards
   bool dead;
   bool bulletStaysOn;
-  bool explosion;            // a bullet explosion restarts by the bullet
+  bool explosion;  // a bullet explosion restarts by the bullet
   int sounds;
 };
 
@@ -235,14 +235,14 @@ TEST_P(MonsterXp, GainIsTheValueDividedByTheLevelInWholeNumbers) {
   EXPECT_EQ(label->getComponentInChildren<rf::Text>()->text, "+" + std::to_string(c.ganho));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MonsterXp,
-                         ::testing::Values(XpCase{"Level1", 10, 1, 10}, XpCase{"Level3", 10, 3, 3},
-                                           XpCase{"Level4", 10, 4, 2}, XpCase{"Level11", 10, 11, 0},
-                                           XpCase{"Level0AddsNothing", 10, 0, 0},
-                                           XpCase{"Level2", 250, 2, 125},
-                                           // No overflow where a plain int division would trap.
-                                           XpCase{"LowestIntOverMinusOne", -2147483647 - 1, -1, 2147483648.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, MonsterXp,
+    ::testing::Values(XpCase{"Level1", 10, 1, 10}, XpCase{"Level3", 10, 3, 3}, XpCase{"Level4", 10, 4, 2},
+                      XpCase{"Level11", 10, 11, 0}, XpCase{"Level0AddsNothing", 10, 0, 0},
+                      XpCase{"Level2", 250, 2, 125},
+                      // No overflow where a plain int division would trap.
+                      XpCase{"LowestIntOverMinusOne", -2147483647 - 1, -1, 2147483648.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- death and the fall ----
 
@@ -255,7 +255,8 @@ class MonsterFall : public MonsterFixture, public ::testing::WithParamInterface<
 
 TEST_P(MonsterFall, OnlyDragonAndAbelhaFall) {
   const FallCase& c = GetParam();
-  Monster& m = monster({0, 3, 0}, [](Monster& m) { m.Run = true; }, c.name);
+  Monster& m = monster(
+      {0, 3, 0}, [](Monster& m) { m.Run = true; }, c.name);
   m.MonsterRgb->setVelocity({-3, 0.5f});
   m.DiminuirVida(100);
   EXPECT_EQ(m.MonsterRgb->velocity().x, 0);
