@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Animator.h"
 #include "platform/Input.h"
@@ -46,8 +47,13 @@ class JogoArmaTest : public ::testing::Test {
     for (const auto& b : super ? gun->bulletSuperList : gun->bulletList) n += b->activeSelf();
     return n;
   }
+  // Starts the run on an empty stage: the segment placed first (drawn at
+  // random) may carry monsters that would catch the shots these tests count.
   void start() {
     world.findObject("Player")->getComponent<PlayerController>()->Inicio();
+    std::vector<rf::GameObject*> segments;
+    world.findObjectsWithTag("Fim", segments);
+    for (rf::GameObject* s : segments) world.destroy(*s);
     frames(1);
   }
 
