@@ -32,15 +32,26 @@ void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
 void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }
 void Component::cancelInvoke() { object_->world().cancelInvokes(*this); }
 
-bool callOperation(GameObject& target, std::string_view type, std::string_view operation) {
+namespace {
+bool callWith(GameObject& target, std::string_view type, std::string_view operation, ArgKind kind,
+              const OpArg& arg) {
   const TypeDesc* t = TypeRegistry::instance().find(type);
   if (!t) return false;
   const OpDesc* op = t->op(operation);
-  if (!op || op->arg != ArgKind::None) return false;
+  if (!op || op->arg != kind) return false;
   Component* c = target.getComponent(*t);
   if (!c) return false;
-  op->call(*c, OpArg{});
+  op->call(*c, arg);
   return true;
+}
+}  // namespace
+
+bool callOperation(GameObject& target, std::string_view type, std::string_view operation) {
+  return callWith(target, type, operation, ArgKind::None, OpArg{});
+}
+
+bool callOperation(GameObject& target, std::string_view type, std::string_view operation, float arg) {
+  return callWith(target, type, operation, ArgKind::Float, OpArg{arg});
 }
 
 }  // namespace rf

@@ -108,5 +108,7 @@ T& GameObject::addComponent() {
 // game folders that must not include each other: a lookup by object name
 // followed by a call by operation name.
 bool callOperation(GameObject& target, std::string_view type, std::string_view operation);
+// The same for an operation that takes a float (a damage, say).
+bool callOperation(GameObject& target, std::string_view type, std::string_view operation, float arg);
 
 }  // namespace rf

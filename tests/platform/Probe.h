@@ -34,6 +34,7 @@ class Probe : public rf::Component {
 
   void Ping() { journal().push_back(name() + ".Ping"); }
   void SetValue(int v) { value = v; }
+  void Boost(float f) { speed += f; }
   void Say(std::string s) { journal().push_back(name() + ".Say " + s); }
 
   void onCreate() override { note("create"); }

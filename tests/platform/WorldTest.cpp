@@ -29,6 +29,25 @@ TEST_F(WorldTest, CreationRunsOnceOnFirstActivationNotBefore) {
   EXPECT_EQ(journal(), (std::vector<std::string>{"A.create", "A.activate", "A.deactivate", "A.activate"}));
 }
 
+// A game folder reaches a component it may not include by type and operation
+// name; a name or an argument that does not fit calls nothing.
+TEST_F(WorldTest, OperationsAreCalledByNameOnlyWhenTypeOperationAndArgumentFit) {
+  GameObject& o = world.createObject("A");
+  Probe& p = o.addComponent<Probe>();
+  GameObject& bare = world.createObject("B");
+  journal().clear();
+  EXPECT_TRUE(callOperation(o, "Probe", "Ping"));
+  EXPECT_TRUE(callOperation(o, "Probe", "Boost", 2.5f));
+  EXPECT_FLOAT_EQ(p.speed, 4.0f);
+  EXPECT_FALSE(callOperation(o, "Probe", "Ping", 1.0f));  // takes no argument
+  EXPECT_FALSE(callOperation(o, "Probe", "Boost"));       // needs one
+  EXPECT_FALSE(callOperation(o, "Probe", "Nothing"));
+  EXPECT_FALSE(callOperation(o, "NoSuchType", "Ping"));
+  EXPECT_FALSE(callOperation(bare, "Probe", "Ping"));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"A.Ping"}));
+  EXPECT_FLOAT_EQ(p.speed, 4.0f);
+}
+
 TEST_F(WorldTest, SwitchingATreeVisitsParentsBeforeChildrenDepthFirst) {
   GameObject& root = world.createObject("R");
   root.setActive(false);
