@@ -163,6 +163,16 @@ class Parser {
   }
 
   bool readLine(std::string_view raw, int line) {
+    // Names and paths reach the scene loader and the object finder: no byte
+    // below a space (a tab excepted) nor DEL belongs in them, or anywhere else.
+    for (char ch : raw) {
+      const auto c = static_cast<unsigned char>(ch);
+      if ((c < 0x20 && c != '\t') || c == 0x7f) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        return reject(line, std::string("control character 0x") + kHex[c >> 4] + kHex[c & 15] +
+                                " in the line");
+      }
+    }
     std::string_view trimmed = trim(raw);
     if (trimmed.starts_with('#')) {
       std::string_view comment = trim(trimmed.substr(1));
