@@ -54,6 +54,10 @@ Both:
   --assets DIR            the game's data folder (default: the installed assets)
   --check-data            load every scene and template, report problems, exit
   --help                  this text
+
+Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
+3 a replay that differs from its record, 4 progress that could not be saved
+(the previous save is kept).
 )";
 }
 
