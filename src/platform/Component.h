@@ -78,6 +78,7 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class RoutineScheduler;
   GameObject* object_ = nullptr;
   const TypeDesc* type_ = nullptr;
   HandleId id_;
