@@ -186,8 +186,8 @@ class World {
   void requestScene(std::string name) { loader().requestScene(std::move(name)); }
   // Starts an asynchronous load; the pointer lives until the next load.
   SceneLoad* loadSceneAsync(std::string name) { return loader().loadSceneAsync(std::move(name)); }
-  // Loads a scene now (program start, tests). False with lastError() set on
-  // broken data.
+  // Loads a scene now (program start, tests; never from inside a hook: use
+  // requestScene). False with lastError() set on broken data.
   bool loadSceneNow(std::string name) { return loader().loadSceneNow(std::move(name)); }
   // Removes every scene object not kept across loads, at once.
   void clearScene();
