@@ -1,9 +1,9 @@
 #pragma once
 // The world: every scene object, the frame loop, time, copies, destruction
-// and finding. Two units below it do parts of the work: RoutineScheduler
-// resumes routines and delayed calls, and the loader (SceneLoader, one of
-// the systems) reads scene and template files and hands the World finished
-// object trees; the World's loading calls forward to it.
+// and finding. Routines and delayed calls are kept by its RoutineScheduler.
+// Scene and template files are read above it, by SceneLoader (one of the
+// systems, see Loader below), which hands the World finished object trees;
+// the World's loading calls forward to it.
 //
 // One frame (World::frame), in this order:
 //   1. input is read (Input::beginFrame; the back end fed it before)
