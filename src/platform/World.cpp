@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <unordered_map>
 
 #include "platform/Input.h"
 #include "platform/RewardedVideo.h"
@@ -40,7 +41,7 @@ World::World() {
     systems_.push_back(f.make(*this));
     if (auto* l = dynamic_cast<Loader*>(systems_.back().get())) loader_ = l;
   }
-  byType_.resize(TypeRegistry::instance().all().size() + 1);
+  index_.reserveTypes(TypeRegistry::instance().all().size() + 1);
   const char* env = std::getenv("RUNFIRE_ASSETS");
   assetRoot_ = env ? env : RUNFIRE_SOURCE_ASSETS;
 }
@@ -248,12 +249,7 @@ void World::updateHierarchy(GameObject& o, bool parentActive, std::vector<GameOb
 void World::activateComponent(Component& c) {
   GameObject& o = *c.object_;
   if (!o.activeInHierarchy_) return;
-  if (o.indexed_) {
-    for (const TypeDesc* t = c.type_; t; t = t->baseDesc()) {
-      if (byType_.size() <= t->id) byType_.resize(t->id + 1);
-      byType_[t->id].push_back(&c);
-    }
-  }
+  if (o.indexed_) index_.addComponent(c);
   if (!c.created_) {
     c.created_ = true;
     c.onCreate();
@@ -315,65 +311,18 @@ void World::deactivateTree(GameObject& root) {
 void World::indexObject(GameObject& o) {
   if (o.indexed_) return;
   o.indexed_ = true;
-  byName_[o.name_].push_back(&o);
-  byTag_[o.tag_].push_back(&o);
-  for (auto& c : o.components_)
-    for (const TypeDesc* t = c->type_; t; t = t->baseDesc()) {
-      if (byType_.size() <= t->id) byType_.resize(t->id + 1);
-      byType_[t->id].push_back(c.get());
-    }
+  index_.add(o);
 }
-
-namespace {
-template <class V, class T>
-void eraseOne(V& v, T* x) {
-  auto it = std::find(v.begin(), v.end(), x);
-  if (it != v.end()) v.erase(it);
-}
-}  // namespace
 
 void World::unindexObject(GameObject& o) {
   if (!o.indexed_) return;
   o.indexed_ = false;
-  if (auto it = byName_.find(o.name_); it != byName_.end()) eraseOne(it->second, &o);
-  if (auto it = byTag_.find(o.tag_); it != byTag_.end()) eraseOne(it->second, &o);
-  for (auto& c : o.components_)
-    for (const TypeDesc* t = c->type_; t; t = t->baseDesc())
-      if (t->id < byType_.size()) eraseOne(byType_[t->id], c.get());
+  index_.remove(o);
 }
 
-void World::notifyRenamed(GameObject& o, const std::string& oldName) {
-  if (auto it = byName_.find(oldName); it != byName_.end()) eraseOne(it->second, &o);
-  byName_[o.name_].push_back(&o);
-}
+void World::notifyRenamed(GameObject& o, const std::string& oldName) { index_.renamed(o, oldName); }
 
-void World::notifyRetagged(GameObject& o, const std::string& oldTag) {
-  if (auto it = byTag_.find(oldTag); it != byTag_.end()) eraseOne(it->second, &o);
-  byTag_[o.tag_].push_back(&o);
-}
-
-GameObject* World::findObject(std::string_view name) const {
-  auto it = byName_.find(name);
-  if (it == byName_.end() || it->second.empty()) return nullptr;
-  return it->second.front();
-}
-
-void World::findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-  out.clear();
-  auto it = byTag_.find(tag);
-  if (it != byTag_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-}
-
-GameObject* World::findObjectWithTag(std::string_view tag) const {
-  auto it = byTag_.find(tag);
-  if (it == byTag_.end() || it->second.empty()) return nullptr;
-  return it->second.front();
-}
-
-Component* World::findComponent(const TypeDesc& type) const {
-  if (type.id >= byType_.size() || byType_[type.id].empty()) return nullptr;
-  return byType_[type.id].front();
-}
+void World::notifyRetagged(GameObject& o, const std::string& oldTag) { index_.retagged(o, oldTag); }
 
 // ---------------------------------------------------------------- hook lists
 

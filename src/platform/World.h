@@ -29,11 +29,11 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/ObjectIndex.h"
 #include "platform/Routine.h"
 #include "platform/RoutineScheduler.h"
 #include "platform/Time.h"
@@ -133,14 +133,16 @@ class World {
   void destroyImmediate(GameObject& object);
   void setKeepOnSceneLoad(GameObject& object);
 
-  // ---- finding (active objects of the scene and the kept ones) ----
-  GameObject* findObject(std::string_view name) const;
+  // ---- finding (active objects of the scene and the kept ones, see ObjectIndex) ----
+  GameObject* findObject(std::string_view name) const { return index_.findObject(name); }
   // Fills out with every active object carrying tag; out is cleared first.
-  void findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
-  GameObject* findObjectWithTag(std::string_view tag) const;
+  void findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    index_.findObjectsWithTag(tag, out);
+  }
+  GameObject* findObjectWithTag(std::string_view tag) const { return index_.findObjectWithTag(tag); }
   // First live component of the type (or a type derived from it) on an
   // active object.
-  Component* findComponent(const TypeDesc& type) const;
+  Component* findComponent(const TypeDesc& type) const { return index_.findComponent(type); }
   template <class T>
   T* findComponent() const {
     return static_cast<T*>(findComponent(typeOf<T>()));
@@ -253,15 +255,7 @@ class World {
   RoutineScheduler routines_{time_};
 
   HookList hooks_[3];
-
-  struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using NameIndex = std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
-  NameIndex byName_;
-  NameIndex byTag_;
-  std::vector<std::vector<Component*>> byType_;  // index: TypeDesc::id
+  ObjectIndex index_;
 
   struct PendingDestroy {
     HandleId object;
