@@ -79,6 +79,7 @@ class Component {
   friend class World;
   friend class GameObject;
   friend class RoutineScheduler;
+  friend class HookLists;
   GameObject* object_ = nullptr;
   const TypeDesc* type_ = nullptr;
   HandleId id_;

@@ -326,46 +326,9 @@ void World::notifyRetagged(GameObject& o, const std::string& oldTag) { index_.re
 
 // ---------------------------------------------------------------- hook lists
 
-void World::hookEnable(Component& c) {
-  for (int i = 0; i < 3; ++i) {
-    if (!(c.type_->hooks & (1u << i)) || c.hookSlot_[i] >= 0) continue;
-    c.hookSlot_[i] = static_cast<int>(hooks_[i].items.size());
-    hooks_[i].items.push_back(&c);
-  }
-}
+void World::hookEnable(Component& c) { hooks_.enable(c); }
 
-void World::hookDisable(Component& c) {
-  for (int i = 0; i < 3; ++i) {
-    if (c.hookSlot_[i] < 0) continue;
-    hooks_[i].items[c.hookSlot_[i]] = nullptr;
-    ++hooks_[i].holes;
-    c.hookSlot_[i] = -1;
-  }
-}
-
-void World::compact(HookList& l) {
-  if (l.iterating || l.holes == 0) return;
-  int bit = static_cast<int>(&l - hooks_);
-  size_t w = 0;
-  for (size_t r = 0; r < l.items.size(); ++r) {
-    if (Component* c = l.items[r]) {
-      c->hookSlot_[bit] = static_cast<int>(w);
-      l.items[w++] = c;
-    }
-  }
-  l.items.resize(w);
-  l.holes = 0;
-}
-
-template <class F>
-void World::callHooks(HookList& l, F&& f) {
-  ++l.iterating;
-  size_t n = l.items.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Component* c = l.items[i]) f(*c);
-  --l.iterating;
-  compact(l);
-}
+void World::hookDisable(Component& c) { hooks_.disable(c); }
 
 // ---------------------------------------------------------------- the frame
 
@@ -388,7 +351,7 @@ void World::frame(double realDt) {
     ++steps;
     time_.inPhysicsStep = true;
     time_.deltaTime = kFixedStep;
-    callHooks(hooks_[1], [](Component& c) { c.onPhysicsStep(); });
+    hooks_.call(HookLists::kPhysicsStep, [](Component& c) { c.onPhysicsStep(); });
     for (auto& s : systems_) s->fixedStep(static_cast<float>(kFixedStep));
     time_.inPhysicsStep = false;
   }
@@ -399,13 +362,13 @@ void World::frame(double realDt) {
   time_.time += scaled;
 
   // 3. frame calls
-  callHooks(hooks_[0], [](Component& c) { c.onFrame(); });
+  hooks_.call(HookLists::kFrame, [](Component& c) { c.onFrame(); });
   // 4. routines and delayed calls
   routines_.run(false);
   // 5. animation
   for (auto& s : systems_) s->lateFrame(static_cast<float>(scaled));
   // 6. before drawing
-  callHooks(hooks_[2], [](Component& c) { c.onBeforeDraw(); });
+  hooks_.call(HookLists::kBeforeDraw, [](Component& c) { c.onBeforeDraw(); });
   for (auto& s : systems_) s->beforeDraw();
   // 7. end of frame
   routines_.run(true);

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/HookLists.h"
 #include "platform/Object.h"
 #include "platform/ObjectIndex.h"
 #include "platform/Routine.h"
@@ -214,12 +215,6 @@ class World {
   friend class GameObject;
   friend class Component;
   friend class SceneLoader;
-  struct HookList {
-    std::vector<Component*> items;
-    int holes = 0;
-    int iterating = 0;
-  };
-
   Loader& loader() const;
   GameObject& newObject(std::string name, GameObject* parent, bool inScene);
   GameObject& copyTree(GameObject& original, GameObject* parent, bool inScene);
@@ -238,9 +233,6 @@ class World {
 
   void runDestruction();
   void removeObject(GameObject& o);
-  void compact(HookList& l);
-  template <class F>
-  void callHooks(HookList& l, F&& f);
   void setInSceneTree(GameObject& o, bool inScene);
   void updateHierarchy(GameObject& o, bool parentActive, std::vector<GameObject*>* turnedOn,
                        std::vector<GameObject*>* turnedOff);
@@ -254,7 +246,7 @@ class World {
   Loader* loader_ = nullptr;
   RoutineScheduler routines_{time_};
 
-  HookList hooks_[3];
+  HookLists hooks_;
   ObjectIndex index_;
 
   struct PendingDestroy {
