@@ -1,9 +1,11 @@
 #pragma once
-// The world: every scene object, the frame loop, time, copies, destruction
-// and finding. Routines and delayed calls are kept by its RoutineScheduler.
-// Scene and template files are read above it, by SceneLoader (one of the
-// systems, see Loader below), which hands the World finished object trees;
-// the World's loading calls forward to it.
+// The world: every scene object, activation, the frame loop, time, copies,
+// destruction and finding. It keeps its parts in units of their own:
+// routines and delayed calls in RoutineScheduler, the find indexes in
+// ObjectIndex, the per-hook call lists in HookLists. Scene and template
+// files are read above it, by SceneLoader (one of the systems, see Loader
+// below), which hands the World finished object trees; the World's loading
+// calls forward to it.
 //
 // One frame (World::frame), in this order:
 //   1. input is read (Input::beginFrame; the back end fed it before)
