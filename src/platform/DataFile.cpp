@@ -73,7 +73,7 @@ class FileLoader final : public LoadContext {
         fail(path, "instance", w_.lastError());
         return nullptr;
       }
-      o = &w_.copyTree(*t, parent, false);
+      o = &w_.copyTemplate(*t, parent);
       if (!name.empty()) o->setName(name);
     } else {
       if (name.empty() && rootName) name = *rootName;

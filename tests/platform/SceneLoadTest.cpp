@@ -31,6 +31,15 @@ class Ticker : public Component {
 int Ticker::ticks = 0;
 RF_COMPONENT(Ticker)
 
+// Starts the load of "Second" from its own creation, the way a loading
+// screen starts the load of the scene it announces.
+class SceneHopper : public Component {
+ public:
+  static void describe(TypeBuilder<SceneHopper>&) {}
+  void onCreate() override { world().loadSceneAsync("Second"); }
+};
+RF_COMPONENT(SceneHopper)
+
 class SceneLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,6 +102,27 @@ TEST_F(SceneLoadTest, SurvivorsStayAndTheOldSceneGoesWithItsRoutines) {
   // The survivor was created once; the new object once.
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "Loader.create"), 1);
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "New.create"), 1);
+}
+
+TEST_F(SceneLoadTest, ASceneThatLoadsTheNextWhileItIsCreatedHandsOver) {
+  std::ofstream(dir / "scenes/Hop.json") << R"({ "objects": [
+      { "name": "Hop A", "components": [ { "type": "SceneHopper" } ] }, { "name": "Hop B" } ] })";
+  ASSERT_TRUE(world.loadSceneNow("First"));
+  world.loadSceneAsync("Hop");  // its handle ends with the hopper's own load
+  std::vector<std::string> scenes;
+  for (int i = 0; i < 10; ++i) {
+    world.frame(kFrame);
+    if (scenes.empty() || scenes.back() != world.sceneName()) scenes.push_back(world.sceneName());
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"First", "Hop", "Second"}));
+  EXPECT_NE(world.findObject("New"), nullptr);
+  EXPECT_EQ(world.findObject("Hop B"), nullptr);
+  EXPECT_NE(world.findObject("Loader"), nullptr);
+}
+
+TEST_F(SceneLoadTest, ATemplateNameTheFileSystemRefusesIsMissing) {
+  EXPECT_EQ(world.loadTemplate(std::string(5000, 'x')), nullptr);
+  EXPECT_NE(world.lastError().find("no template named"), std::string::npos) << world.lastError();
 }
 
 TEST_F(SceneLoadTest, ALoadOfABrokenSceneReportsAndKeepsTheCurrentOne) {
