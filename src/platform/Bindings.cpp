@@ -7,7 +7,9 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
+
+#include "platform/JsonReader.h"
+#include "platform/Log.h"
 
 namespace rf {
 
@@ -76,247 +78,156 @@ std::optional<std::string> gamepadProblem(const std::string& name) {
   return "unknown gamepad input \"" + name + "\"";
 }
 
-// Line and column (both from 1, the column in bytes) of the character at a
-// parser's byte count: the parser counts the characters it read, the last one
-// being the culprit (one past the end when the text stopped too early).
-std::pair<int, int> lineAndColumn(std::string_view text, size_t bytesRead) {
-  size_t before = std::min(bytesRead > 0 ? bytesRead - 1 : 0, text.size());
-  int line = 1;
-  size_t lineStart = 0;
-  for (size_t i = 0; i < before; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  }
-  return {line, static_cast<int>(std::max(bytesRead, lineStart + 1) - lineStart)};
-}
-
-// The parser's reason without its own "[json.exception...] parse error at line
-// L, column C: " prefix, which would repeat what the message already says.
-std::string parseReason(const nlohmann::json::parse_error& e) {
-  std::string what = e.what();
-  size_t column = what.find("column ");
-  if (column != std::string::npos) {
-    size_t colon = what.find(": ", column);
-    if (colon != std::string::npos) return what.substr(colon + 2);
-  }
-  return what;
-}
-
-// Tracks where the parser is, so a key written twice in one object (the parsed
-// value would silently keep the last one) is reported with its path.
-class DuplicateKeyFinder {
- public:
-  bool operator()(int, Json::parse_event_t event, Json& parsed) {
-    using E = Json::parse_event_t;
-    if (duplicate_) return true;
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        enterValue();
-        frames_.push_back(Frame{event == E::array_start, -1, {}, {}});
-        break;
-      case E::key: {
-        Frame& f = frames_.back();
-        f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second)
-          duplicate_ = path(frames_.size()) + ": \"" + f.key + "\" is written twice";
-        break;
-      }
-      case E::value:
-        enterValue();
-        break;
-      case E::object_end:
-      case E::array_end:
-        frames_.pop_back();
-        break;
-    }
-    return true;
-  }
-
-  const std::optional<std::string>& duplicate() const { return duplicate_; }
-
- private:
-  struct Frame {
-    bool isArray;
-    int index;
-    std::string key;
-    std::set<std::string> keys;
-  };
-
-  void enterValue() {
-    if (!frames_.empty() && frames_.back().isArray) ++frames_.back().index;
-  }
-
-  // The path of the value the first `depth` frames lead to, minus the last key.
-  std::string path(size_t depth) const {
-    std::string out;
-    for (size_t i = 0; i + 1 < depth; ++i) {
-      const Frame& f = frames_[i];
-      if (f.isArray)
-        out += "[" + std::to_string(f.index) + "]";
-      else
-        out += (out.empty() ? "" : ".") + f.key;
-    }
-    return out.empty() ? "top level" : out;
-  }
-
-  std::vector<Frame> frames_;
-  std::optional<std::string> duplicate_;
-};
-
 }  // namespace
 
-// Applies one parsed settings file onto a Bindings, stopping at the first
-// error.
+// Applies one parsed settings file onto a Bindings. A wrong entry is
+// reported and leaves what it would have set at its default: a button keeps
+// its default inputs, a volume or window field its default value.
 class BindingsReader {
  public:
-  BindingsReader(Bindings& out, std::string fileName) : out_(out), file_(std::move(fileName)) {}
+  BindingsReader(Bindings& out, const std::string& fileName) : out_(out), r_(fileName) {}
 
-  const std::optional<std::string>& error() const { return error_; }
+  std::vector<std::string> problems() const { return r_.errors(); }
 
   void read(const Json& root) {
-    if (!root.is_object())
-      return fail("top level", std::string("expected an object, got ") + root.type_name());
-    for (const auto& [key, value] : root.items()) {
-      if (key == "buttons")
-        readButtons(value);
-      else if (key == "volume")
-        readVolume(value);
-      else if (key == "window")
-        readWindow(value);
+    if (!r_.object(root, "top level")) return;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      if (it.key() == "buttons")
+        readButtons(it.value());
+      else if (it.key() == "volume")
+        readVolume(it.value());
+      else if (it.key() == "window")
+        readWindow(it.value());
       else
-        fail(key, "unknown section (the known ones are buttons, volume and window)");
-      if (error_) return;
+        r_.unknownKey(it.key(), {"buttons", "volume", "window"});
     }
   }
 
  private:
-  void fail(const std::string& path, const std::string& message) {
-    if (!error_) error_ = file_ + ": " + path + ": " + message;
-  }
-
-  bool expectObject(const Json& j, const std::string& path) {
-    if (j.is_object()) return true;
-    fail(path, std::string("expected an object, got ") + j.type_name());
-    return false;
-  }
-
   void readButtons(const Json& buttons) {
-    if (!expectObject(buttons, "buttons")) return;
-    for (const auto& [name, entry] : buttons.items()) {
-      std::string path = "buttons." + name;
-      if (name.empty()) return fail("buttons", "empty button name");
-      for (const Bindings::Button& b : out_.buttons_) {
-        if (b.name != name && equalsIgnoringCase(b.name, name))
-          return fail(path, "button names are case-sensitive; did you mean \"" + b.name + "\"?");
-      }
-      if (!expectObject(entry, path)) return;
-      Bindings::Button button{name, {}, {}, {}};
-      for (const auto& [field, list] : entry.items()) {
-        std::string fieldPath = path + "." + field;
-        if (field == "keys")
-          readNames(list, fieldPath, "key name", button.keys);
-        else if (field == "mouse")
-          readNames(list, fieldPath, "mouse button", button.mouse);
-        else if (field == "gamepad")
-          readNames(list, fieldPath, "gamepad input", button.gamepad);
+    if (!r_.object(buttons, "buttons")) return;
+    for (auto entry = buttons.begin(); entry != buttons.end(); ++entry) {
+      const std::string& name = entry.key();
+      if (auto button = readButton(name, entry.value())) {
+        auto same = [&name](const Bindings::Button& b) { return b.name == name; };
+        auto it = std::find_if(out_.buttons_.begin(), out_.buttons_.end(), same);
+        if (it != out_.buttons_.end())
+          *it = std::move(*button);
         else
-          fail(fieldPath, "unknown field (the known ones are keys, mouse and gamepad)");
-        if (error_) return;
+          out_.buttons_.push_back(std::move(*button));
       }
-      auto same = [&](const Bindings::Button& b) { return b.name == name; };
-      auto it = std::find_if(out_.buttons_.begin(), out_.buttons_.end(), same);
-      if (it != out_.buttons_.end())
-        *it = std::move(button);
-      else
-        out_.buttons_.push_back(std::move(button));
     }
   }
 
-  void readNames(const Json& list, const std::string& path, const char* what, std::vector<std::string>& out) {
-    if (!list.is_array())
-      return fail(path, std::string("expected an array of ") + what + "s, got " + list.type_name());
+  // The button as the file writes it, or nothing when any of it is wrong.
+  std::optional<Bindings::Button> readButton(const std::string& name, const Json& entry) {
+    std::string path = "buttons." + name;
+    if (name.empty()) return r_.fail("buttons", "empty button name"), std::nullopt;
+    for (const Bindings::Button& b : out_.buttons_) {
+      if (b.name != name && equalsIgnoringCase(b.name, name))
+        return r_.fail(path, "button names are case-sensitive; did you mean \"" + b.name + "\"?"), std::nullopt;
+    }
+    if (!r_.object(entry, path)) return std::nullopt;
+    Bindings::Button button{name, {}, {}, {}};
+    bool good = true;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+      std::string fieldPath = jsonPath(path, it.key());
+      if (it.key() == "keys")
+        good = readNames(it.value(), fieldPath, "key name", button.keys) && good;
+      else if (it.key() == "mouse")
+        good = readNames(it.value(), fieldPath, "mouse button", button.mouse) && good;
+      else if (it.key() == "gamepad")
+        good = readNames(it.value(), fieldPath, "gamepad input", button.gamepad) && good;
+      else
+        good = r_.unknownKey(fieldPath, {"keys", "mouse", "gamepad"});
+    }
+    if (!good) return std::nullopt;
+    return button;
+  }
+
+  bool readNames(const Json& list, const std::string& path, const char* what, std::vector<std::string>& out) {
+    if (!r_.array(list, path, (std::string(what) + "s").c_str())) return false;
+    bool good = true;
     for (size_t i = 0; i < list.size(); ++i) {
-      std::string itemPath = path + "[" + std::to_string(i) + "]";
+      std::string itemPath = jsonPath(path, i);
       const Json& item = list[i];
-      if (!item.is_string())
-        return fail(itemPath, std::string("expected a ") + what + ", got " + item.type_name());
+      if (!item.is_string()) {
+        good = r_.fail(itemPath, std::string("expected a ") + what + ", got " + item.type_name());
+        continue;
+      }
       const std::string& name = item.get_ref<const std::string&>();
-      if (name.empty()) return fail(itemPath, std::string("empty ") + what);
+      if (name.empty()) {
+        good = r_.fail(itemPath, std::string("empty ") + what);
+        continue;
+      }
       std::string_view kind = what;
       if (kind == "key name") {
         out.push_back(name);
       } else if (kind == "mouse button") {
         std::string m = lowered(name);
-        if (!isOneOf(m, kMouseButtons))
-          return fail(itemPath, "unknown mouse button \"" + name +
-                                    "\" (the known ones are left, right, middle, x1, x2)");
-        out.push_back(std::move(m));
+        if (isOneOf(m, kMouseButtons))
+          out.push_back(std::move(m));
+        else
+          good = r_.fail(itemPath, "unknown mouse button \"" + name +
+                                       "\" (the known ones are left, right, middle, x1, x2)");
       } else {
         std::string g = lowered(name);
-        if (auto problem = gamepadProblem(g)) return fail(itemPath, *problem);
-        out.push_back(std::move(g));
+        if (auto problem = gamepadProblem(g))
+          good = r_.fail(itemPath, *problem);
+        else
+          out.push_back(std::move(g));
       }
     }
+    return good;
   }
 
   void readVolume(const Json& volume) {
-    if (!expectObject(volume, "volume")) return;
-    for (const auto& [field, value] : volume.items()) {
-      std::string path = "volume." + field;
-      float* target = field == "music" ? &out_.music_ : field == "effects" ? &out_.effects_ : nullptr;
-      if (!target) return fail(path, "unknown field (the known ones are music and effects)");
-      if (!value.is_number()) return fail(path, std::string("expected a number, got ") + value.type_name());
-      double v = value.get<double>();
-      if (!(v >= 0.0 && v <= 1.0)) return fail(path, value.dump() + " is outside 0..1");
-      *target = static_cast<float>(v);
+    if (!r_.object(volume, "volume")) return;
+    for (auto it = volume.begin(); it != volume.end(); ++it) {
+      std::string path = jsonPath("volume", it.key());
+      float* target = it.key() == "music" ? &out_.music_ : it.key() == "effects" ? &out_.effects_ : nullptr;
+      if (!target)
+        r_.unknownKey(path, {"music", "effects"});
+      else
+        r_.number(it.value(), path, 0, 1, *target);
     }
   }
 
   void readWindow(const Json& window) {
-    if (!expectObject(window, "window")) return;
-    for (const auto& [field, value] : window.items()) {
-      std::string path = "window." + field;
-      if (field == "fullscreen") {
-        if (!value.is_boolean()) return fail(path, std::string("expected a bool, got ") + value.type_name());
-        out_.window_.fullscreen = value.get<bool>();
-      } else if (field == "width" || field == "height") {
-        if (!value.is_number_integer())
-          return fail(path, std::string("expected an int, got ") + value.type_name());
-        auto v = value.get<long long>();
-        if (v <= 0 || v > 100000) return fail(path, value.dump() + " is not a window size in pixels");
-        (field == "width" ? out_.window_.width : out_.window_.height) = static_cast<int>(v);
-      } else {
-        return fail(path, "unknown field (the known ones are fullscreen, width and height)");
-      }
+    if (!r_.object(window, "window")) return;
+    for (auto it = window.begin(); it != window.end(); ++it) {
+      std::string path = jsonPath("window", it.key());
+      if (it.key() == "fullscreen")
+        r_.boolean(it.value(), path, out_.window_.fullscreen);
+      else if (it.key() == "width" || it.key() == "height")
+        r_.integer(it.value(), path, 1, kMaxWindowSide,
+                   it.key() == "width" ? out_.window_.width : out_.window_.height);
+      else
+        r_.unknownKey(path, {"fullscreen", "width", "height"});
     }
   }
 
+  static constexpr int kMaxWindowSide = 100000;  // pixels
+
   Bindings& out_;
-  std::string file_;
-  std::optional<std::string> error_;
+  JsonReader<Json> r_;
 };
 
 namespace {
 
-std::variant<Bindings, std::string> parseOnto(Bindings base, std::string_view text,
-                                              const std::string& fileName) {
-  DuplicateKeyFinder duplicates;
+// The settings of a file's text laid over base; problems gets one line per
+// wrong entry (malformed JSON: one line, and base unchanged).
+Bindings readOnto(Bindings base, std::string_view text, const std::string& fileName,
+                  std::vector<std::string>& problems) {
   Json root;
-  try {
-    root = Json::parse(text.begin(), text.end(), std::ref(duplicates), /*allow_exceptions=*/true,
-                       /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    auto [line, column] = lineAndColumn(text, e.byte);
-    return fileName + ":" + std::to_string(line) + ":" + std::to_string(column) +
-           ": malformed JSON: " + parseReason(e);
+  std::string error;
+  if (!parseJson(text, fileName, root, error, &problems)) {
+    problems.push_back(error);
+    return base;
   }
-  if (duplicates.duplicate()) return fileName + ": " + *duplicates.duplicate();
   BindingsReader reader(base, fileName);
   reader.read(root);
-  if (reader.error()) return *reader.error();
+  for (std::string& p : reader.problems()) problems.push_back(std::move(p));
   return base;
 }
 
@@ -355,22 +266,30 @@ std::string Bindings::defaultsText() {
 Bindings Bindings::defaults() {
   // The defaults are written once, as the file the player would edit.
   static const Bindings built = [] {
-    auto parsed = parseOnto(Bindings{}, defaultsText(), "built-in settings");
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-      std::fprintf(stderr, "%s\n", error->c_str());
+    std::vector<std::string> problems;
+    Bindings b = readOnto(Bindings{}, defaultsText(), "built-in settings", problems);
+    if (!problems.empty()) {
+      std::fprintf(stderr, "%s\n", problems.front().c_str());
       std::abort();
     }
-    Bindings b = std::get<Bindings>(std::move(parsed));
     b.buildLookups();
     return b;
   }();
   return built;
 }
 
+Bindings Bindings::read(std::string_view text, const std::string& fileName) {
+  std::vector<std::string> problems;
+  Bindings b = readOnto(defaults(), text, fileName, problems);
+  b.problems_ = std::move(problems);
+  b.buildLookups();
+  return b;
+}
+
 std::variant<Bindings, std::string> Bindings::parse(std::string_view text, std::string fileName) {
-  auto parsed = parseOnto(defaults(), text, fileName);
-  if (auto* b = std::get_if<Bindings>(&parsed)) b->buildLookups();
-  return parsed;
+  Bindings b = read(text, fileName);
+  if (!b.problems_.empty()) return b.problems_.front();
+  return b;
 }
 
 std::variant<Bindings, std::string> Bindings::loadFile(const std::filesystem::path& path) {
@@ -388,7 +307,9 @@ std::variant<Bindings, std::string> Bindings::loadFile(const std::filesystem::pa
   int readErrno = errno;
   std::fclose(f);
   if (failed) return name + ": cannot read: " + std::strerror(readErrno);
-  return parse(text, name);
+  Bindings b = read(text, name);
+  for (const std::string& p : b.problems_) debugLog(p + " (the default is kept)");
+  return b;
 }
 
 const Bindings::Button* Bindings::findButton(std::string_view name) const {

@@ -65,14 +65,28 @@ class Bindings {
   // out when there is none. Parsing it gives defaults().
   static std::string defaultsText();
 
-  // Reads the settings file at path. A missing file gives the defaults. The
-  // error is one line naming the file: the line and column of malformed JSON,
-  // or the JSON path of a wrong field ("settings.json: buttons.Jump.keys[1]:
-  // expected a key name, got number").
+  // Reads settings text over the defaults; fileName is only used in
+  // messages. Nothing in the text is fatal: each wrong entry leaves what it
+  // would set at its default (a button its default inputs, a volume or a
+  // window field its default value) and adds one line to problems() naming
+  // the file and the JSON path ("settings.json: buttons.Jump.keys[1]:
+  // expected a key name, got number"). Malformed JSON, an overflowing number
+  // (1e999) included, gives the defaults and one line.
+  static Bindings read(std::string_view text, const std::string& fileName);
+
+  // As read, but refuses text with any problem: the first problem is the
+  // error. For callers that must not run with a half-read file.
+  static std::variant<Bindings, std::string> parse(std::string_view text, std::string fileName);
+
+  // Reads the settings file at path as read() does and writes each problem
+  // to the debug log, so the program starts with what the file got right. A
+  // missing file gives the defaults; the error (one line naming the file) is
+  // only for a file that exists and cannot be read.
   static std::variant<Bindings, std::string> loadFile(const std::filesystem::path& path);
 
-  // As loadFile, from text; fileName is only used in error messages.
-  static std::variant<Bindings, std::string> parse(std::string_view text, std::string fileName);
+  // What read() found wrong, one line each, in the order of the file; empty
+  // for defaults() and good files. Not part of equality.
+  const std::vector<std::string>& problems() const { return problems_; }
 
   // Every button, the defaults first in their order, then new names in the
   // order of the file.
@@ -111,6 +125,7 @@ class Bindings {
   std::vector<Lookup> byKey_, byMouse_, byGamepad_;
   float music_ = 0.8f, effects_ = 1.0f;
   WindowPrefs window_;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace rf

@@ -1,9 +1,7 @@
 #include "platform/DataFile.h"
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Describe.h"
 #include "platform/World.h"
@@ -103,8 +101,10 @@ class FileLoader final : public LoadContext {
         Ctx c(*this, path, key);
         if (loadFloats(value, f, 2, 3, c, "[x, y, z]")) o->transform().setLocalPosition({f[0], f[1], f[2]});
       } else if (key == "rotation") {
+        float degrees = 0;
         if (!value.is_number()) fail(path, key, "expected degrees");
-        else o->transform().setLocalRotation(value.get<float>());
+        else if (std::string why = floatProblem(value, degrees); !why.empty()) fail(path, key, why);
+        else o->transform().setLocalRotation(degrees);
       } else if (key == "scale") {
         float f[3] = {1, 1, 1};
         Ctx c(*this, path, key);
@@ -287,53 +287,6 @@ class FileLoader final : public LoadContext {
 
 }  // namespace
 
-bool readTextFile(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) {
-    if (!out.empty()) out += '\n';
-    out += l;
-  }
-  return out;
-}
-
-bool parseJsonText(std::string_view text, const std::string& fileName, json& out, std::string& error) {
-  try {
-    out = json::parse(text.begin(), text.end(), nullptr, true, true);
-    return true;
-  } catch (const json::parse_error& e) {
-    size_t byte = e.byte == 0 ? 0 : e.byte - 1;
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    // nlohmann prefixes its own position; keep only the explanation.
-    if (size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    error = fileName + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " + what;
-    return false;
-  } catch (const std::exception& e) {
-    error = fileName + ": malformed JSON: " + e.what();
-    return false;
-  }
-}
-
 bool buildSceneText(World& world, std::string_view text, const std::string& fileName,
                     std::vector<GameObject*>& roots, std::string& error) {
   json doc;
@@ -412,7 +365,10 @@ bool loadFloats(const json& j, float* out, int min, int n, LoadContext& ctx, con
       ctx.error(std::string("expected numbers in ") + what + ", got " + j.dump());
       return false;
     }
-    out[i] = j[i].get<float>();
+    if (std::string why = floatProblem(j[i], out[i]); !why.empty()) {
+      ctx.error(std::string(what) + ": " + why);
+      return false;
+    }
   }
   return true;
 }

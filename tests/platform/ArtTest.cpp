@@ -100,7 +100,7 @@ bool parse(const std::string& text, Image& out, std::string& error, const Palett
 }
 
 TEST(ArtTest, EveryPictureOfTheGameLoadsFromTheAssetFolder) {
-  ArtCatalogue catalogue;
+  PictureStore catalogue;
   std::string error;
   ASSERT_TRUE(catalogue.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
   EXPECT_EQ(error, "");
@@ -109,7 +109,7 @@ TEST(ArtTest, EveryPictureOfTheGameLoadsFromTheAssetFolder) {
 
   for (const std::string& name : catalogue.names()) {
     SCOPED_TRACE(name);
-    const Image& image = *catalogue.getImage(name);
+    const Image& image = *catalogue.get(name);
     ASSERT_GE(image.frames, 1);
     EXPECT_EQ(image.rgba.size(), static_cast<size_t>(image.width) * image.height * image.frames);
     // Every picture shows something, in every frame.
@@ -126,13 +126,13 @@ TEST(ArtTest, PicturesThatRepeatSidewaysShowNoSeam) {
   // Where the last column meets the first one of the next repeat, the picture
   // must change no more than it does between neighbouring columns inside it
   // (allowing for the odd busy column).
-  ArtCatalogue catalogue;
+  PictureStore catalogue;
   std::string error;
   ASSERT_TRUE(catalogue.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
   for (const char* name : {"ground", "platform-wood", "platform-stone", "platform-metal", "bg-far", "bg-near",
                            "spikes", "fire-area", "laser-beam"}) {
     SCOPED_TRACE(name);
-    const Image& image = *catalogue.getImage(name);
+    const Image& image = *catalogue.get(name);
     for (int f = 0; f < image.frames; ++f) {
       auto differing = [&](int a, int b) {
         int n = 0;
@@ -309,7 +309,7 @@ TEST(ArtTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
   root.write("art/stray.txt", "palette base\nkq\n");
   root.write("art/notes.md", "not a picture");
 
-  ArtCatalogue catalogue;
+  PictureStore catalogue;
   Image dot;
   dot.width = dot.height = dot.frames = 1;
   dot.rgba = {0xffffffff};
@@ -320,8 +320,8 @@ TEST(ArtTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
   EXPECT_NE(error.find("stray.txt:2: unknown palette character 'q'"), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line per broken file";
   EXPECT_EQ(catalogue.names(), (std::vector<std::string>{"built-in", "good"}));
-  EXPECT_EQ(catalogue.getImage("good")->width, 2);
-  EXPECT_EQ(catalogue.getImage("ragged"), nullptr);
+  EXPECT_EQ(catalogue.get("good")->width, 2);
+  EXPECT_EQ(catalogue.get("ragged"), nullptr);
 
   // Loaded once: a second load of the same root reads nothing again.
   fs::remove(root.path / "art/good.txt");
@@ -338,7 +338,7 @@ TEST(ArtTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
 }
 
 TEST(ArtTest, MissingFolderIsAnError) {
-  ArtCatalogue catalogue;
+  PictureStore catalogue;
   std::string error;
   EXPECT_FALSE(catalogue.load("/nonexistent/runfire/assets", error));
   EXPECT_NE(error.find("cannot list the folder"), std::string::npos) << error;
