@@ -3,7 +3,8 @@
 // an object shows and does.
 //
 // A controller asset (AnimatorController) is a JSON file
-// <asset root>/animations/NAME.json (format: docs/animation-format.md). It
+// <asset root>/animations/NAME.json (format: docs/animation-format.md, read
+// by AnimatorParser.cpp). It
 // declares parameters (flag, float, int, trigger), states (name, length in
 // game seconds, loop), transitions between states with conditions on the
 // parameters and an optional exit time, and per state timed events (calls
@@ -196,6 +197,11 @@ class AnimatorController {
   int eventCount_ = 0;
   int trackCount_ = 0;
 };
+
+// The registered component type "Collider", or null: looked up by name so
+// that animation does not depend on the physics code. For colliderEnabled
+// tracks.
+const TypeDesc* colliderType();
 
 // True if <assetRoot>/animations/NAME.json exists. The data loader's check
 // of ControllerName fields; whether the file is valid is told by load().
