@@ -87,9 +87,10 @@ class FileLoader final : public LoadContext {
         if (!value.is_string()) fail(path, key, "expected a string");
         else o->setTag(value.get<std::string>());
       } else if (key == "layer") {
-        if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 31)
-          fail(path, key, "expected a layer number 0..31");
-        else o->setLayer(value.get<int>());
+        long long layer = 0;
+        if (std::string why = integerProblem(value, 0, 31, layer); !why.empty())
+          fail(path, key, "expected a layer number 0..31: " + why);
+        else o->setLayer(static_cast<int>(layer));
       } else if (key == "active") {
         if (!value.is_boolean()) fail(path, key, "expected a bool");
         else o->setActive(value.get<bool>());
@@ -128,8 +129,9 @@ class FileLoader final : public LoadContext {
         }
         for (auto& [target, fields] : value.items()) override(*o, path, target, fields);
       } else {
-        fail(path, key, "unknown key (expected name, tag, layer, active, keep, position, rotation, scale, "
-                        "components, children, instance, set)");
+        fail(path, key,
+             unknownKeyMessage({"name", "tag", "layer", "active", "keep", "position", "rotation", "scale",
+                                "components", "children", "instance", "set"}));
       }
     }
     // Keys come in alphabetical order; children are built after the parent's

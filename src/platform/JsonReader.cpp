@@ -25,6 +25,15 @@ std::string jsonPath(std::string_view path, size_t index) {
   return std::string(path) + "[" + std::to_string(index) + "]";
 }
 
+std::string unknownKeyMessage(const std::vector<std::string_view>& known) {
+  std::string list;
+  for (size_t n = 0; n < known.size(); ++n) {
+    list += n == 0 ? "" : n + 1 == known.size() ? " and " : ", ";
+    list += known[n];
+  }
+  return "unknown key (the known ones are " + list + ")";
+}
+
 bool readTextFile(const std::string& path, std::string& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

@@ -54,6 +54,9 @@ bool parseJson(std::string_view text, const std::string& fileName, J& out, std::
 // parseJson for nlohmann::json, without the duplicate check.
 bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out, std::string& error);
 
+// "unknown key (the known ones are a, b and c)".
+std::string unknownKeyMessage(const std::vector<std::string_view>& known);
+
 // Why a value is not what a field wants, or "" when it is (and out is set).
 // These are the checks every reader of the game's files makes, in one place.
 template <class J>
@@ -128,14 +131,7 @@ class JsonReader {
     return unknownKey(path, std::vector<std::string_view>(known));
   }
   bool unknownKey(std::string_view path, const std::vector<std::string_view>& known) {
-    std::string list;
-    size_t n = 0;
-    for (std::string_view k : known) {
-      list += n == 0 ? "" : n + 1 == known.size() ? " and " : ", ";
-      list += k;
-      ++n;
-    }
-    return fail(path, "unknown key (the known ones are " + list + ")");
+    return fail(path, unknownKeyMessage(known));
   }
 
   // ---- values
