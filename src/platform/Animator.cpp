@@ -302,11 +302,11 @@ float Animator::getFloat(std::string_view name) const {
   return p ? p->f : 0.0f;
 }
 
-void Animator::setInteger(std::string_view name, int v) {
+void Animator::setInt(std::string_view name, int v) {
   if (Value* p = value(name, ParameterKind::Int)) p->i = v;
 }
 
-int Animator::getInteger(std::string_view name) const {
+int Animator::getInt(std::string_view name) const {
   const Value* p = value(name, ParameterKind::Int);
   return p ? p->i : 0;
 }

@@ -234,8 +234,8 @@ class Animator : public Component {
   bool getBool(std::string_view name) const;
   void setFloat(std::string_view name, float value);
   float getFloat(std::string_view name) const;
-  void setInteger(std::string_view name, int value);
-  int getInteger(std::string_view name) const;
+  void setInt(std::string_view name, int value);
+  int getInt(std::string_view name) const;
   // A trigger stays set until a transition that tests it fires, or resetTrigger.
   void setTrigger(std::string_view name);
   void resetTrigger(std::string_view name);

@@ -13,7 +13,7 @@
 // Color ([r, g, b, a] or "#rrggbb[aa]"), Ref<GameObject> ("path" to an
 // object of the same file, or {"template": "Name"}), Ref<T> of a component
 // type (the path of the object carrying it), ClipName / PictureName (names
-// checked against the sound and art catalogues), enums (with a table of
+// checked against the clip and picture catalogues), enums (with a table of
 // names), and std::vector / std::array of any of these. Numbers are checked
 // by the shared JSON reader (JsonReader.h): an int field refuses a number its
 // type cannot hold, a float field one beyond a float.
