@@ -207,18 +207,8 @@ struct ControllerParser {
         ok = false;
       }
       if (auto a = e.find("arg"); a != e.end()) {
-        if (a->is_boolean())
-          ev.arg = a->get<bool>();
-        else if (int i = 0; a->is_number_integer() && r.integer(*a, at(ep, "arg"), INT_MIN, INT_MAX, i))
-          ev.arg = i;
-        else if (float f = 0; !a->is_number_integer() && a->is_number() && r.finiteFloat(*a, at(ep, "arg"), f))
-          ev.arg = f;
-        else if (a->is_number())
-          ok = false;
-        else if (a->is_string())
-          ev.arg = a->get<std::string>();
-        else {
-          fail(at(ep, "arg"), "expected an int, float, string or bool, got " + a->dump());
+        if (std::string why = opArgProblem(*a, ev.arg); !why.empty()) {
+          fail(at(ep, "arg"), why);
           ok = false;
         }
       }
@@ -397,7 +387,8 @@ struct ControllerParser {
       case TrackProperty::LocalPosition:
       case TrackProperty::LocalScale: {
         bool ok = v.is_array() && (v.size() == 2 || v.size() == 3);
-        for (size_t i = 0; ok && i < v.size(); ++i) ok = v[i].is_number() && floatProblem(v[i], key.value[i]).empty();
+        for (size_t i = 0; ok && i < v.size(); ++i)
+          ok = v[i].is_number() && floatProblem(v[i], key.value[i]).empty();
         if (!ok) {
           fail(path, std::string(trackPropertyName(prop)) + " expects [x, y] or [x, y, z], got " + v.dump());
           return false;

@@ -1,11 +1,10 @@
-#include "platform/Art.h"
-
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/Art.h"
 #include "platform/JsonReader.h"
 
 // The picture and palette text formats (docs/art-format.md).

@@ -56,9 +56,9 @@ class AssetStore {
   };
   // Builds the files given (sorted by name) into one Built each, in order;
   // problems of the folder as a whole go to errors.
-  using BuildFiles = std::function<std::vector<Built>(
-      const std::filesystem::path& dir, const std::vector<std::filesystem::path>& files,
-      std::vector<std::string>& errors)>;
+  using BuildFiles = std::function<std::vector<Built>(const std::filesystem::path& dir,
+                                                      const std::vector<std::filesystem::path>& files,
+                                                      std::vector<std::string>& errors)>;
 
   // Loads every <assetRoot>/<folder>/*<extension>, the asset's name being the
   // file's stem. A second call for the root already loaded does nothing and

@@ -1,5 +1,6 @@
 #include "platform/DataFile.h"
 
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -84,19 +85,19 @@ class FileLoader final : public LoadContext {
     for (auto& [key, value] : j.items()) {
       if (key == "name" || key == "instance") continue;
       if (key == "tag") {
-        if (!value.is_string()) fail(path, key, "expected a string");
-        else o->setTag(value.get<std::string>());
+        std::string tag;
+        if (std::string why = stringProblem(value, tag); !why.empty()) fail(path, key, why);
+        else o->setTag(tag);
       } else if (key == "layer") {
         long long layer = 0;
         if (std::string why = integerProblem(value, 0, 31, layer); !why.empty())
           fail(path, key, "expected a layer number 0..31: " + why);
         else o->setLayer(static_cast<int>(layer));
-      } else if (key == "active") {
-        if (!value.is_boolean()) fail(path, key, "expected a bool");
-        else o->setActive(value.get<bool>());
-      } else if (key == "keep") {
-        if (!value.is_boolean()) fail(path, key, "expected a bool");
-        else if (value.get<bool>()) keep_.push_back(o);
+      } else if (key == "active" || key == "keep") {
+        bool on = false;
+        if (std::string why = boolProblem(value, on); !why.empty()) fail(path, key, why);
+        else if (key == "active") o->setActive(on);
+        else if (on) keep_.push_back(o);
       } else if (key == "position") {
         float f[3] = {0, 0, 0};
         Ctx c(*this, path, key);
@@ -150,8 +151,9 @@ class FileLoader final : public LoadContext {
       for (auto& [key, value] : p.fields->items()) {
         if (key == "type") continue;
         if (key == "enabled") {
-          if (!value.is_boolean()) fail(p.path, c->type().name + ".enabled", "expected a bool");
-          else c->setEnabled(value.get<bool>());
+          bool on = false;
+          if (std::string why = boolProblem(value, on); !why.empty()) fail(p.path, c->type().name + ".enabled", why);
+          else c->setEnabled(on);
           continue;
         }
         const FieldDesc* f = c->type().field(key);
@@ -402,6 +404,30 @@ bool loadColor(const json& j, Color& out, LoadContext& ctx) {
   if (!loadFloats(j, f, 3, 4, ctx, "[r, g, b, a]")) return false;
   out = {f[0], f[1], f[2], f[3]};
   return true;
+}
+
+std::string opArgProblem(const json& j, OpArg& out) {
+  if (j.is_boolean()) {
+    out = j.get<bool>();
+    return {};
+  }
+  if (j.is_number_integer()) {
+    long long i = 0;
+    std::string why = integerProblem(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i);
+    if (why.empty()) out = static_cast<int>(i);
+    return why;
+  }
+  if (j.is_number()) {
+    float f = 0;
+    std::string why = floatProblem(j, f);
+    if (why.empty()) out = f;
+    return why;
+  }
+  if (j.is_string()) {
+    out = j.get<std::string>();
+    return {};
+  }
+  return "expected an int, float, string or bool, got " + j.dump();
 }
 
 GameObject* loadObjectRef(const json& j, LoadContext& ctx) {

@@ -43,8 +43,7 @@ template <>
 struct FieldCodec<bool> {
   static std::string name() { return "bool"; }
   static void load(bool& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_boolean()) return ctx.error(std::string("expected a bool, got ") + j.type_name());
-    v = j.get<bool>();
+    if (std::string why = boolProblem(j, v); !why.empty()) ctx.error(why);
   }
   static void copy(bool& to, const bool& from, const CopyContext&) { to = from; }
 };
@@ -81,8 +80,7 @@ template <>
 struct FieldCodec<std::string> {
   static std::string name() { return "string"; }
   static void load(std::string& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_string()) return ctx.error(std::string("expected a string, got ") + j.type_name());
-    v = j.get<std::string>();
+    if (std::string why = stringProblem(j, v); !why.empty()) ctx.error(why);
   }
   static void copy(std::string& to, const std::string& from, const CopyContext&) { to = from; }
 };
@@ -132,6 +130,11 @@ struct FieldCodec<CheckedName<K>> {
 };
 
 GameObject* loadObjectRef(const nlohmann::json& j, LoadContext& ctx);
+
+// The argument of an operation call written in a data file: a bool, an int
+// (that an int holds), another number (that a float holds) or a string.
+// Why it is none of these, or "" (and out is set).
+std::string opArgProblem(const nlohmann::json& j, OpArg& out);
 
 template <>
 struct FieldCodec<Ref<GameObject>> {

@@ -189,7 +189,8 @@ template bool parseJson<nlohmann::json>(std::string_view, const std::string&, nl
 template bool parseJson<nlohmann::ordered_json>(std::string_view, const std::string&, nlohmann::ordered_json&,
                                                 std::string&, std::vector<std::string>*);
 
-bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out, std::string& error) {
+bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out,
+                   std::string& error) {
   return parseJson(text, fileName, out, error);
 }
 

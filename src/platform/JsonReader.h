@@ -52,7 +52,8 @@ template <class J>
 bool parseJson(std::string_view text, const std::string& fileName, J& out, std::string& error,
                std::vector<std::string>* duplicates = nullptr);
 // parseJson for nlohmann::json, without the duplicate check.
-bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out, std::string& error);
+bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out,
+                   std::string& error);
 
 // "unknown key (the known ones are a, b and c)".
 std::string unknownKeyMessage(const std::vector<std::string_view>& known);
@@ -77,6 +78,18 @@ std::string integerProblem(const J& v, long long lo, long long hi, long long& ou
   if (i < lo || i > hi)
     return std::to_string(i) + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
   out = i;
+  return {};
+}
+template <class J>
+std::string boolProblem(const J& v, bool& out) {
+  if (!v.is_boolean()) return std::string("expected a bool, got ") + v.type_name();
+  out = v.template get<bool>();
+  return {};
+}
+template <class J>
+std::string stringProblem(const J& v, std::string& out) {
+  if (!v.is_string()) return std::string("expected a string, got ") + v.type_name();
+  out = v.template get<std::string>();
   return {};
 }
 // Any number a float holds (finite, at most FLT_MAX in size).
@@ -152,20 +165,18 @@ class JsonReader {
   bool integer(const J& v, std::string_view path, long long lo, long long hi, int& out) {
     long long i = 0;
     std::string why = integerProblem(v, std::max<long long>(lo, std::numeric_limits<int>::min()),
-                                 std::min<long long>(hi, std::numeric_limits<int>::max()), i);
+                                     std::min<long long>(hi, std::numeric_limits<int>::max()), i);
     if (!why.empty()) return fail(path, why);
     out = static_cast<int>(i);
     return true;
   }
   bool boolean(const J& v, std::string_view path, bool& out) {
-    if (!v.is_boolean()) return fail(path, std::string("expected a bool, got ") + v.type_name());
-    out = v.template get<bool>();
-    return true;
+    std::string why = boolProblem(v, out);
+    return why.empty() || fail(path, why);
   }
   bool string(const J& v, std::string_view path, std::string& out) {
-    if (!v.is_string()) return fail(path, std::string("expected a string, got ") + v.type_name());
-    out = v.template get<std::string>();
-    return true;
+    std::string why = stringProblem(v, out);
+    return why.empty() || fail(path, why);
   }
 
   // ---- optional members of an object: absent leaves out as it is

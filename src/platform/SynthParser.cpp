@@ -1,5 +1,3 @@
-#include "platform/Synth.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <sstream>
 
 #include "platform/JsonReader.h"
+#include "platform/Synth.h"
 
 // The sound description format (docs/sound-format.md): effects and music
 // into a SoundRecipe.
@@ -26,7 +25,8 @@ bool frequency(Reader& r, const Json& obj, const char* key, double& out, const s
   std::string at = jsonPath(where, key);
   if (it->is_string()) {
     std::string s = it->get<std::string>();
-    if (!noteFrequency(s, out)) return r.fail(at, "bad note " + inQuotes(s) + " (a note is like C4, F#3 or Bb5)");
+    if (!noteFrequency(s, out))
+      return r.fail(at, "bad note " + inQuotes(s) + " (a note is like C4, F#3 or Bb5)");
     return true;
   }
   if (!it->is_number()) return r.fail(at, "expected Hz or a note name");
@@ -93,8 +93,7 @@ bool readVoiceShape(Reader& r, const Json& j, Voice& v, const std::string& where
   if (v.lowpassEnd > 0 && v.lowpass == 0) return r.fail(jsonPath(where, "lowpassEnd"), "needs 'lowpass'");
   if (auto it = j.find("sweep"); it != j.end()) {
     std::string s = it->is_string() ? it->get<std::string>() : it->dump();
-    if (s != "exp" && s != "linear")
-      return r.fail(jsonPath(where, "sweep"), "expected 'exp' or 'linear'");
+    if (s != "exp" && s != "linear") return r.fail(jsonPath(where, "sweep"), "expected 'exp' or 'linear'");
     v.linearSweep = s == "linear";
   }
   if (auto it = j.find("vibrato"); it != j.end()) {
@@ -289,8 +288,7 @@ bool parseMusic(Reader& r, const Json& root, SoundRecipe& recipe) {
     if (in == ch.end() || !in->is_string()) return r.fail(where, "missing 'instrument'");
     auto found = instruments.find(in->get<std::string>());
     if (found == instruments.end())
-      return r.fail(jsonPath(where, "instrument"),
-                    "unknown instrument " + inQuotes(in->get<std::string>()));
+      return r.fail(jsonPath(where, "instrument"), "unknown instrument " + inQuotes(in->get<std::string>()));
     const Instrument& instrument = found->second;
     double volume = 1, transpose = 0;
     if (!r.number(ch, "volume", volume, where, 0, 4) || !r.number(ch, "transpose", transpose, where, -48, 48))
@@ -400,6 +398,5 @@ bool parseSound(std::string_view text, const std::string& fileName, SoundRecipe&
   out = std::move(recipe);
   return true;
 }
-
 
 }  // namespace rf

@@ -1,5 +1,3 @@
-#include "platform/JsonReader.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/Bindings.h"
 #include "platform/DataFile.h"
+#include "platform/JsonReader.h"
 #include "platform/Synth.h"
 #include "platform/World.h"
 
@@ -103,7 +102,8 @@ TEST(JsonReaderTest, EveryFileKindRefusesNumbersOutOfRange) {
   const Case cases[] = {
       {scene, R"({"objects": [{"name": "A", "rotation": 1e999}]})",
        "s.json: objects[0].rotation: number out of range (1e999)"},
-      {scene, R"({"objects": [{"name": "A", "position": [1e39, 0]}]})", "s.json: A: position: [x, y, z]: 1e+39"},
+      {scene, R"({"objects": [{"name": "A", "position": [1e39, 0]}]})",
+       "s.json: A: position: [x, y, z]: 1e+39"},
       {scene, R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": 3000000000}]}]})",
        "s.json: A: Probe.value: 3000000000 is out of range"},
       {scene, R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": -1e300}]}]})",
@@ -116,8 +116,12 @@ TEST(JsonReaderTest, EveryFileKindRefusesNumbersOutOfRange) {
        "c.json: states[0].length: number out of range (1e999)"},
       {controller, R"({"states": [{"name": "A", "length": 1e39}]})",
        "c.json: states[0].length: expected seconds >= 0, got 1e+39"},
-      {controller, R"({"parameters": [{"name": "n", "kind": "int", "default": 9999999999}], "states": [{"name": "A", "length": 1}]})",
+      {controller,
+       R"({"parameters": [{"name": "n", "kind": "int", "default": 9999999999}], "states": [{"name": "A", "length": 1}]})",
        "c.json: parameters[0].default: 9999999999 is out of range"},
+      {controller,
+       R"({"states": [{"name": "A", "length": 1, "events": [{"time": 0, "call": "Probe.SetValue", "arg": 5000000000}]}]})",
+       "c.json: states[0].events[0].arg: 5000000000 is out of range"},
       {sound, R"({"duration": 1e999, "layers": [{"wave": "noise"}]})",
        "s.json: duration: number out of range (1e999)"},
       {sound, R"({"duration": 0.2, "layers": [{"wave": "sine", "freq": 1e300}]})",
