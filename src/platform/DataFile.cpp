@@ -152,7 +152,8 @@ class FileLoader final : public LoadContext {
         if (key == "type") continue;
         if (key == "enabled") {
           bool on = false;
-          if (std::string why = boolProblem(value, on); !why.empty()) fail(p.path, c->type().name + ".enabled", why);
+          std::string why = boolProblem(value, on);
+          if (!why.empty()) fail(p.path, c->type().name + ".enabled", why);
           else c->setEnabled(on);
           continue;
         }

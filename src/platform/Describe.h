@@ -18,10 +18,10 @@
 // by the shared JSON reader (JsonReader.h): an int field refuses a number its
 // type cannot hold, a float field one beyond a float.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
