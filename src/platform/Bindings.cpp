@@ -122,10 +122,15 @@ class BindingsReader {
   // The button as the file writes it, or nothing when any of it is wrong.
   std::optional<Bindings::Button> readButton(const std::string& name, const Json& entry) {
     std::string path = "buttons." + name;
-    if (name.empty()) return r_.fail("buttons", "empty button name"), std::nullopt;
+    if (name.empty()) {
+      r_.fail("buttons", "empty button name");
+      return std::nullopt;
+    }
     for (const Bindings::Button& b : out_.buttons_) {
-      if (b.name != name && equalsIgnoringCase(b.name, name))
-        return r_.fail(path, "button names are case-sensitive; did you mean \"" + b.name + "\"?"), std::nullopt;
+      if (b.name != name && equalsIgnoringCase(b.name, name)) {
+        r_.fail(path, "button names are case-sensitive; did you mean \"" + b.name + "\"?");
+        return std::nullopt;
+      }
     }
     if (!r_.object(entry, path)) return std::nullopt;
     Bindings::Button button{name, {}, {}, {}};
