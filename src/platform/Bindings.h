@@ -24,7 +24,7 @@
 //     ("lefttrigger", "righttrigger").
 // Mouse and gamepad names are checked and stored in lower case.
 //
-// This header includes no SDL; a Bindings is a plain value, built at start-up
+// The file is read by BindingsParser.cpp. This header includes no SDL; a Bindings is a plain value, built at start-up
 // and read by the back end. Lookups allocate nothing.
 
 #include <filesystem>
@@ -117,6 +117,10 @@ class Bindings {
     std::vector<std::string> buttons;
   };
   friend class BindingsReader;
+
+  // ASCII case only: key and button names are ASCII.
+  static char lower(char c);
+  static bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
   static std::span<const std::string> lookup(const std::vector<Lookup>& table, std::string_view input);
   void buildLookups();
