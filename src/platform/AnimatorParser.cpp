@@ -74,6 +74,20 @@ struct ControllerParser {
     return true;
   }
 
+  // Each element of the array doc[key] that is an object with only the keys
+  // given, with its path; nothing when doc has no such key.
+  template <class F>
+  void eachObject(const json& doc, const char* key, const char* of,
+                  std::initializer_list<std::string_view> keys, F each) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return;
+    if (!it->is_array()) return fail(key, std::string("expected an array of ") + of);
+    for (size_t i = 0; i < it->size(); ++i) {
+      std::string path = at(key, i);
+      if (object((*it)[i], path, keys)) each((*it)[i], path);
+    }
+  }
+
   void run(const json& doc) {
     if (!object(doc, "", {"parameters", "states", "initial", "transitions"})) return;
     parameters(doc);
@@ -91,60 +105,57 @@ struct ControllerParser {
   }
 
   void parameters(const json& doc) {
-    auto it = doc.find("parameters");
-    if (it == doc.end()) return;
-    if (!it->is_array()) return fail("parameters", "expected an array of parameters");
-    for (size_t i = 0; i < it->size(); ++i) {
-      const json& p = (*it)[i];
-      std::string path = at("parameters", i);
-      if (!object(p, path, {"name", "kind", "default"})) continue;
-      AnimatorParameter param;
-      if (!string(p, path, "name", param.name)) continue;
-      if (param.name.empty()) {
-        fail(at(path, "name"), "empty name");
-        continue;
-      }
-      if (c.findParameter(param.name) >= 0) {
-        fail(at(path, "name"), "parameter '" + param.name + "' declared twice");
-        continue;
-      }
-      bool bad = false;
-      std::string kind;
-      if (!string(p, path, "kind", kind))
-        bad = true;
-      else if (kind == "flag")
-        param.kind = ParameterKind::Flag;
-      else if (kind == "float")
-        param.kind = ParameterKind::Float;
-      else if (kind == "int")
-        param.kind = ParameterKind::Int;
-      else if (kind == "trigger")
-        param.kind = ParameterKind::Trigger;
-      else {
-        fail(at(path, "kind"), "unknown kind '" + kind + "' (flag, float, int or trigger)");
-        bad = true;
-      }
-      if (auto d = p.find("default"); d != p.end() && !bad) {
-        std::string dp = at(path, "default");
-        switch (param.kind) {
-          case ParameterKind::Flag:
-          case ParameterKind::Trigger:
-            if (d->is_boolean())
-              param.defaultBool = d->get<bool>();
-            else
-              fail(dp, std::string("expected a bool, got ") + d->type_name());
-            break;
-          case ParameterKind::Float:
-            r.finiteFloat(*d, dp, param.defaultFloat);
-            break;
-          case ParameterKind::Int:
-            r.integer(*d, dp, INT_MIN, INT_MAX, param.defaultInt);
-            break;
-        }
-      }
-      c.parameters_.push_back(std::move(param));
-      badParameter.push_back(bad);
+    eachObject(doc, "parameters", "parameters", {"name", "kind", "default"},
+               [this](const json& p, const std::string& path) { parameter(p, path); });
+  }
+
+  void parameter(const json& p, const std::string& path) {
+    AnimatorParameter param;
+    if (!string(p, path, "name", param.name)) return;
+    if (param.name.empty()) {
+      fail(at(path, "name"), "empty name");
+      return;
     }
+    if (c.findParameter(param.name) >= 0) {
+      fail(at(path, "name"), "parameter '" + param.name + "' declared twice");
+      return;
+    }
+    bool bad = false;
+    std::string kind;
+    if (!string(p, path, "kind", kind))
+      bad = true;
+    else if (kind == "flag")
+      param.kind = ParameterKind::Flag;
+    else if (kind == "float")
+      param.kind = ParameterKind::Float;
+    else if (kind == "int")
+      param.kind = ParameterKind::Int;
+    else if (kind == "trigger")
+      param.kind = ParameterKind::Trigger;
+    else {
+      fail(at(path, "kind"), "unknown kind '" + kind + "' (flag, float, int or trigger)");
+      bad = true;
+    }
+    if (auto d = p.find("default"); d != p.end() && !bad) {
+      std::string dp = at(path, "default");
+      switch (param.kind) {
+        case ParameterKind::Flag:
+        case ParameterKind::Trigger:
+          if (d->is_boolean())
+            param.defaultBool = d->get<bool>();
+          else
+            fail(dp, std::string("expected a bool, got ") + d->type_name());
+          break;
+        case ParameterKind::Float:
+          r.finiteFloat(*d, dp, param.defaultFloat);
+          break;
+        case ParameterKind::Int:
+          r.integer(*d, dp, INT_MIN, INT_MAX, param.defaultInt);
+          break;
+      }
+    }
+    c.parameters_.push_back(std::move(param));
+    badParameter.push_back(bad);
   }
 
   void states(const json& doc) {
@@ -425,76 +436,73 @@ struct ControllerParser {
   }
 
   void transitions(const json& doc) {
-    auto it = doc.find("transitions");
-    if (it == doc.end()) return;
-    if (!it->is_array()) return fail("transitions", "expected an array of transitions");
-    for (size_t i = 0; i < it->size(); ++i) {
-      const json& t = (*it)[i];
-      std::string path = at("transitions", i);
-      if (!object(t, path, {"from", "to", "conditions", "exitTime", "canSelf"})) continue;
-      AnimatorTransition tr;
-      bool ok = true;
-      std::string from, to;
-      if (!string(t, path, "from", from))
-        ok = false;
-      else if (from != "any" && (tr.from = c.findState(from)) < 0) {
-        fail(at(path, "from"), "unknown state '" + from + "'");
-        ok = false;
-      }
-      if (!string(t, path, "to", to))
-        ok = false;
-      else if ((tr.to = c.findState(to)) < 0) {
-        fail(at(path, "to"), "unknown state '" + to + "'");
-        ok = false;
-      }
-      if (auto e = t.find("exitTime"); e != t.end()) {
-        if (number(*e, at(path, "exitTime"), 0, FLT_MAX, tr.exitTime,
-                   "expected a fraction of the state's length >= 0"))
-          tr.hasExitTime = true;
-        else
-          ok = false;
-      }
-      if (auto s = t.find("canSelf"); s != t.end()) {
-        if (!s->is_boolean()) {
-          fail(at(path, "canSelf"), std::string("expected a bool, got ") + s->type_name());
-          ok = false;
-        } else if (tr.from != AnimatorTransition::kAnyState) {
-          fail(at(path, "canSelf"), "only transitions from \"any\" take canSelf");
-          ok = false;
-        } else {
-          tr.canSelf = s->get<bool>();
-        }
-      }
-      if (auto cs = t.find("conditions"); cs != t.end()) {
-        if (!cs->is_array()) {
-          fail(at(path, "conditions"), "expected an array of conditions");
-          ok = false;
-        } else {
-          for (size_t k = 0; k < cs->size(); ++k) {
-            AnimatorCondition cond;
-            if (condition((*cs)[k], at(at(path, "conditions"), k), cond))
-              tr.conditions.push_back(cond);
-            else
-              ok = false;
-          }
-        }
-      }
-      // Without a condition or an exit time such a transition would fire in
-      // every frame it is allowed to.
-      bool repeats = tr.from == AnimatorTransition::kAnyState || tr.from == tr.to;
-      if (ok && repeats && tr.conditions.empty() && !tr.hasExitTime) {
-        fail(path, tr.from == tr.to ? "a transition to its own state needs a condition or an exitTime"
-                                    : "a transition from \"any\" needs a condition or an exitTime");
-        ok = false;
-      }
-      if (!ok) continue;
-      int index = static_cast<int>(c.transitions_.size());
-      if (tr.from == AnimatorTransition::kAnyState)
-        c.anyTransitions_.push_back(index);
-      else
-        c.states_[tr.from].transitions.push_back(index);
-      c.transitions_.push_back(std::move(tr));
+    eachObject(doc, "transitions", "transitions", {"from", "to", "conditions", "exitTime", "canSelf"},
+               [this](const json& t, const std::string& path) { transition(t, path); });
+  }
+
+  void transition(const json& t, const std::string& path) {
+    AnimatorTransition tr;
+    bool ok = true;
+    std::string from, to;
+    if (!string(t, path, "from", from))
+      ok = false;
+    else if (from != "any" && (tr.from = c.findState(from)) < 0) {
+      fail(at(path, "from"), "unknown state '" + from + "'");
+      ok = false;
     }
+    if (!string(t, path, "to", to))
+      ok = false;
+    else if ((tr.to = c.findState(to)) < 0) {
+      fail(at(path, "to"), "unknown state '" + to + "'");
+      ok = false;
+    }
+    if (auto e = t.find("exitTime"); e != t.end()) {
+      if (number(*e, at(path, "exitTime"), 0, FLT_MAX, tr.exitTime,
+                 "expected a fraction of the state's length >= 0"))
+        tr.hasExitTime = true;
+      else
+        ok = false;
+    }
+    if (auto s = t.find("canSelf"); s != t.end()) {
+      if (!s->is_boolean()) {
+        fail(at(path, "canSelf"), std::string("expected a bool, got ") + s->type_name());
+        ok = false;
+      } else if (tr.from != AnimatorTransition::kAnyState) {
+        fail(at(path, "canSelf"), "only transitions from \"any\" take canSelf");
+        ok = false;
+      } else {
+        tr.canSelf = s->get<bool>();
+      }
+    }
+    if (auto cs = t.find("conditions"); cs != t.end()) {
+      if (!cs->is_array()) {
+        fail(at(path, "conditions"), "expected an array of conditions");
+        ok = false;
+      } else {
+        for (size_t k = 0; k < cs->size(); ++k) {
+          AnimatorCondition cond;
+          if (condition((*cs)[k], at(at(path, "conditions"), k), cond))
+            tr.conditions.push_back(cond);
+          else
+            ok = false;
+        }
+      }
+    }
+    // Without a condition or an exit time such a transition would fire in
+    // every frame it is allowed to.
+    bool repeats = tr.from == AnimatorTransition::kAnyState || tr.from == tr.to;
+    if (ok && repeats && tr.conditions.empty() && !tr.hasExitTime) {
+      fail(path, tr.from == tr.to ? "a transition to its own state needs a condition or an exitTime"
+                                  : "a transition from \"any\" needs a condition or an exitTime");
+      ok = false;
+    }
+    if (!ok) return;
+    int index = static_cast<int>(c.transitions_.size());
+    if (tr.from == AnimatorTransition::kAnyState)
+      c.anyTransitions_.push_back(index);
+    else
+      c.states_[tr.from].transitions.push_back(index);
+    c.transitions_.push_back(std::move(tr));
   }
 
   bool condition(const json& j, const std::string& path, AnimatorCondition& cond) {
