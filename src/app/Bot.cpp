@@ -1,5 +1,6 @@
 #include "app/Bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "platform/World.h"
 #include "run/CurpirFogo.h"
 #include "run/PlayerController.h"
+#include "weapons/SpawnBulletController.h"
 
 namespace rf {
 
@@ -59,18 +61,92 @@ std::optional<float> takeOff(const Box& b, float feet, float speed) {
   return (earliest + latest) / 2;
 }
 
-ScriptAction jumpButton(ScriptActionKind kind) {
+ScriptAction button(ScriptActionKind kind, const char* name = "Jump") {
   ScriptAction a;
   a.kind = kind;
-  a.name = "Jump";
+  a.name = name;
   return a;
+}
+
+// ---- shooting
+
+constexpr float kSight = 15;         // ahead of the runner; the screen ends 16 ahead
+constexpr float kBand = 0.3f;        // half the height of the line a bullet sweeps, with a margin
+constexpr float kCloseEnough = 5;    // a target this near is shot with what is ready
+constexpr long kTapGap = 12;         // frames between taps
+constexpr long kFullCharge = 75;     // frames held: 1.25 s, past the 1.15 s of a full charge
+constexpr long kChargeEvery = 240;   // frames without a target before it charges
+
+// The bounds of shapes in world units, for an object without rotation.
+class Bounds final : public ShapeSink {
+ public:
+  Vec2 at;
+  Box box{0, 0, 0, 0};
+  bool any = false;
+  void circle(Vec2 c, float r) override {
+    add(c.x - r, c.y - r);
+    add(c.x + r, c.y + r);
+  }
+  void polygon(const Vec2* p, int n) override {
+    for (int i = 0; i < n; ++i) add(p[i].x, p[i].y);
+  }
+
+ private:
+  void add(float x, float y) {
+    x += at.x;
+    y += at.y;
+    if (!any) box = {x, x, y, y};
+    box = {std::min(box.x0, x), std::max(box.x1, x), std::min(box.y0, y), std::max(box.y1, y)};
+    any = true;
+  }
+};
+
+void addColliders(const GameObject& o, Bounds& b) {
+  if (!o.activeInHierarchy()) return;
+  for (const auto& c : o.components()) {
+    auto* col = dynamic_cast<const Collider*>(c.get());
+    if (!col || !col->enabled()) continue;
+    Vec3 p = o.transform().position();
+    Vec3 s = o.transform().lossyScale();
+    b.at = {p.x, p.y};
+    col->buildShape(b, {s.x, s.y});
+  }
+  for (const GameObject* ch : o.children()) addColliders(*ch, b);
+}
+
+bool isTarget(const GameObject& o, const std::vector<std::string>& types) {
+  bool target = false;
+  for (const auto& c : o.components()) {
+    for (const std::string& t : types)
+      if (c->enabled() && c->type().name == t) target = true;
+  }
+  if (!target) return false;
+  auto* anim = o.getComponent<Animator>();
+  return !(anim && anim->hasParameter("Dead") && anim->getBool("Dead"));
+}
+
+// The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
+void nearestTarget(const GameObject& o, const std::vector<std::string>& types, Vec2 muzzle,
+                   std::optional<float>& best) {
+  if (!o.activeInHierarchy()) return;
+  if (isTarget(o, types)) {
+    Bounds b;
+    addColliders(o, b);
+    if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
+        b.box.y1 > muzzle.y - kBand) {
+      float d = std::max(0.0f, b.box.x0 - muzzle.x);
+      if (!best || d < *best) best = d;
+    }
+    return;  // what it carries is part of it
+  }
+  for (const GameObject* c : o.children()) nearestTarget(*c, types, muzzle, best);
 }
 
 }  // namespace
 
 void Bot::think(World& world, std::vector<ScriptAction>& out) {
   long f = frame_++;
-  if (f == lastPress_ + 1) out.push_back(jumpButton(ScriptActionKind::Release));
+  if (f == lastPress_ + 1) out.push_back(button(ScriptActionKind::Release));
   GameObject* player = world.findObject("Player");
   auto* runner = player ? player->getComponent<PlayerController>() : nullptr;
   if (!runner) return;
@@ -89,9 +165,16 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
     return;
   }
   auto* anim = player->getComponent<Animator>();
-  if ((anim && (anim->getBool("Dead") || anim->getBool("Fumaca"))) || !PlayerController::isGround ||
-      f - lastPress_ <= 10)
-    return;
+  const bool outOfPlay = anim && (anim->getBool("Dead") || anim->getBool("Fumaca"));
+  if (options_.shoot) {
+    if (outOfPlay && fireDown_ >= 0) {
+      out.push_back(button(ScriptActionKind::Release, "Fire"));
+      fireDown_ = -1;
+    } else if (!outOfPlay) {
+      fire(world, f, out);
+    }
+  }
+  if (outOfPlay || !PlayerController::isGround || f - lastPress_ <= 10) return;
 
   static std::vector<Box> obstacles;
   obstacles.clear();
@@ -106,9 +189,42 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
   if (!next) return;
   std::optional<float> at = takeOff(*next, feet, speed);
   if (at && p.x >= *at - speed * static_cast<float>(kFrame) / 2) {
-    out.push_back(jumpButton(ScriptActionKind::Press));
+    out.push_back(button(ScriptActionKind::Press));
     lastPress_ = f;
     ++jumps_;
+  }
+}
+
+void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
+  GameObject* player = world.findObject("Player");
+  auto* gun = player->getComponentInChildren<SpawnBulletController>();
+  if (!gun) return;
+  // A tap: pressed one frame, let go the next.
+  if (fireDown_ >= 0 && !charging_) {
+    out.push_back(button(ScriptActionKind::Release, "Fire"));
+    fireDown_ = -1;
+    lastRelease_ = f;
+    ++shots_;
+    return;
+  }
+  Vec3 m = gun->transform().position();
+  std::optional<float> target;
+  for (const GameObject* r : world.roots()) nearestTarget(*r, options_.targets, {m.x, m.y}, target);
+  if (fireDown_ >= 0) {
+    const long held = f - fireDown_;
+    if (target && (held >= kFullCharge || *target < kCloseEnough)) {
+      out.push_back(button(ScriptActionKind::Release, "Fire"));
+      fireDown_ = -1;
+      lastRelease_ = f;
+      ++shots_;
+      if (held >= kFullCharge) ++superShots_;
+    }
+    return;
+  }
+  if (target ? f - lastRelease_ >= kTapGap : f - lastRelease_ >= kChargeEvery) {
+    out.push_back(button(ScriptActionKind::Press, "Fire"));
+    fireDown_ = f;
+    charging_ = !target;
   }
 }
 

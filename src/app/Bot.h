@@ -5,7 +5,18 @@
 // that the jump's arc clears the obstacle with the most room on both sides.
 // It never climbs rows or looks for springs. What it does comes out as script
 // actions, so that a record of a bot's run replays without the bot.
+//
+// It shoots with the "Fire" button at what can be shot ahead of it on the
+// screen, in the line its bullets fly: objects carrying a monster, a bomb
+// robot, a bomb, a hinged object or a boss component (found by their type
+// names, BotOptions::targets, so it needs none of their headers), unless
+// their animator says "Dead". A tap fires a normal bullet at most every
+// 0.2 s. Now and then, when nothing has been in sight for 4 s, it holds fire
+// to charge a super shot and lets go at the next target once the charge is
+// complete (1.25 s held); a target closer than 5 units before that gets
+// what is ready.
 
+#include <string>
 #include <vector>
 
 #include "app/Script.h"
@@ -16,6 +27,10 @@ class World;
 
 struct BotOptions {
   bool jumpSpikes = true;  // false: it runs into every spike
+  bool shoot = true;       // false: it never touches the fire button
+  // Type names of the components that make an object worth a shot.
+  std::vector<std::string> targets = {"Monster",  "RobôBomba",   "Bomba", "Despregar",
+                                      "BossDrag", "InimigoRobo", "Escudo"};
 };
 
 class Bot {
@@ -24,12 +39,20 @@ class Bot {
   // Looks at the scene before a frame and adds what it does to `out`.
   void think(World& world, std::vector<ScriptAction>& out);
   int jumps() const { return jumps_; }
+  int shots() const { return shots_; }            // fire released, normal or super
+  int superShots() const { return superShots_; }  // released after a full charge
 
  private:
+  void fire(World& world, long frame, std::vector<ScriptAction>& out);
+
   BotOptions options_;
   long frame_ = 0;
   long lastPress_ = -100;
   int jumps_ = 0;
+  long fireDown_ = -1;     // frame fire was pressed, -1 while it is up
+  long lastRelease_ = 0;   // frame of the last shot; the charge cadence counts from it
+  bool charging_ = false;  // the fire held down is a charge, not a tap
+  int shots_ = 0, superShots_ = 0;
 };
 
 }  // namespace rf

@@ -1,28 +1,15 @@
 #pragma once
-// The headless program: fixed frames of 1/60 s, scripted input, records,
-// replays and the JSON report.
+// The headless program: the run loop without a front end, on fixed frames of
+// 1/60 s (10 s, or until one second after the script's last action, unless
+// --frames or --seconds says otherwise), with scripted input, records,
+// replays, the bot and the JSON report. The screen is 1920 × 1080 pixels.
 
 #include "app/CommandLine.h"
-#include "app/Script.h"
+#include "app/RunLoop.h"
 
 namespace rf {
 
 // Runs the game without a window; returns the process exit code.
-int runHeadless(const Options& options);
-
-// What a run starts from: the script of --script (a replay brings its own
-// seed and scene), the seed and the first scene. False, with the message
-// printed, when the script cannot be read.
-struct RunStart {
-  Script script;
-  uint64_t seed = 1;
-  std::string scene = "Menu";
-};
-bool prepareRun(const Options& options, RunStart& out);
-
-// Set by the signal handlers: the running loop ends cleanly at the next frame.
-void requestQuit();
-bool quitRequested();
-void installQuitSignals();
+int runHeadless(const Options& options, const RunStart& start);
 
 }  // namespace rf

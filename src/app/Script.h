@@ -1,5 +1,5 @@
 #pragma once
-// Input scripts and replay records for headless runs.
+// Input scripts and replay records for the run loop (headless or in the window).
 //
 // A script is text, one timed action per line:
 //
@@ -25,7 +25,9 @@
 // Actions (words are case-sensitive):
 //   press NAME, release NAME         an input button, NAME one word (Jump, Slide, Fire, Pause)
 //   touch ID began|moved|ended X Y   ID a non-negative integer, X Y screen pixels
-//   pointer down|up|move X Y         X Y screen pixels
+//   pointer down|up|move X Y         the left mouse button, X Y screen pixels, under the
+//                                    mouse's rules of Input::pressMouse (a press on a UI button
+//                                    is the button's alone; one on the left half is touch 0 too)
 //   click OBJECT/PATH                press and release the UI button at that object path;
 //                                    the path is the rest of the line, trimmed
 //   call [OBJECT/PATH] Component.operation [ARG]

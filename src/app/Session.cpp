@@ -92,9 +92,13 @@ void Session::apply(const ScriptAction& a) {
       else in.touchEnded(a.touchId, {a.x, a.y});
       break;
     case ScriptActionKind::Pointer:
-      in.setPointerPosition({a.x, a.y});
-      if (a.pointer == PointerEvent::Down) in.setPointerButton(true);
-      if (a.pointer == PointerEvent::Up) in.setPointerButton(false);
+      // The left mouse button, under the same rules as the desktop's mouse.
+      if (a.pointer == PointerEvent::Down)
+        in.pressMouse(Input::kLeftMouseButton, {a.x, a.y});
+      else if (a.pointer == PointerEvent::Up)
+        in.releaseMouse(Input::kLeftMouseButton, {a.x, a.y});
+      else
+        in.moveMouse({a.x, a.y});
       break;
     case ScriptActionKind::Click: {
       GameObject* o = findByPath(*world_, a.path);

@@ -1,4 +1,5 @@
-// runfire: the game window, or the headless program with --headless.
+// runfire: the game window, or the headless program with --headless (or
+// where no window can be had).
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Headless.h"
+#include "app/RunLoop.h"
 #include "app/Session.h"
 
 #ifdef RUNFIRE_HAVE_SDL
@@ -34,11 +36,17 @@ int main(int argc, char** argv) {
     std::printf("runfire: all scenes and templates load\n");
     return 0;
   }
-  if (o.headless) return rf::runHeadless(o);
+  rf::RunStart start;
+  if (!rf::prepareRun(o, start)) return 2;
+  if (!o.headless) {
+    // The one place that chooses: the window when one can be had, the headless program otherwise.
+    std::string noWindow = "this build has no window";
 #ifdef RUNFIRE_HAVE_SDL
-  return rf::runDesktop(o);
-#else
-  std::fprintf(stderr, "runfire: this build has no window; running the headless program\n");
-  return rf::runHeadless(o);
+    rf::DesktopRun desktop = rf::runDesktop(o, start);
+    if (desktop.ran) return desktop.exitCode;
+    noWindow = desktop.noWindow;
 #endif
+    std::fprintf(stderr, "runfire: %s; running the headless program\n", noWindow.c_str());
+  }
+  return rf::runHeadless(o, start);
 }

@@ -61,16 +61,17 @@ struct ControllerParser {
     return r.requiredString(j, path, key, out);
   }
 
-  // A number in [lo, hi] that a float holds; otherwise the error says what
-  // was expected.
-  bool number(const json& v, const std::string& path, double lo, double hi, float& out,
+  // A number that a float holds, in [lo, hi] once it is a float (times are
+  // compared with lengths as the animator keeps them); otherwise the error
+  // says what was expected.
+  bool number(const json& v, const std::string& path, float lo, float hi, float& out,
               const std::string& expected) {
-    double d = 0;
-    if (!numberProblem(v, lo, std::min(hi, static_cast<double>(FLT_MAX)), d).empty()) {
+    float f = 0;
+    if (!floatProblem(v, f).empty() || !(f >= lo && f <= hi)) {
       fail(path, expected + ", got " + v.dump());
       return false;
     }
-    out = static_cast<float>(d);
+    out = f;
     return true;
   }
 

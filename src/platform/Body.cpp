@@ -105,7 +105,14 @@ float Body::rotation() const {
 void Body::setRotation(float degrees) {
   transform().setRotation(degrees);
   if (!body_) return;
-  body_->SetTransform(body_->GetPosition(), degrees * kRadPerDeg);
+  const float radians = degrees * kRadPerDeg;
+  // SetTransform takes every fixture out of the broad phase and puts it back:
+  // not worth it for a runner that is told "upright" every frame.
+  if (body_->GetAngle() == radians) {
+    writtenAngle_ = radians;
+    return;
+  }
+  body_->SetTransform(body_->GetPosition(), radians);
   writtenAngle_ = body_->GetAngle();
 }
 

@@ -17,25 +17,9 @@ Input& defaultInput() {
 }
 
 Input* installed = nullptr;
+Input::UiHitTest uiHitTest = nullptr;
 
 }  // namespace
-
-float CameraView::aspect() const {
-  float h = viewport.h * static_cast<float>(screenH);
-  return h > 0 ? viewport.w * static_cast<float>(screenW) / h : 0.0f;
-}
-
-Vec2 screenToWorld(Vec2 screen, const CameraView& cam) {
-  float vx = cam.viewport.x * static_cast<float>(cam.screenW);
-  float vy = cam.viewport.y * static_cast<float>(cam.screenH);
-  float vw = cam.viewport.w * static_cast<float>(cam.screenW);
-  float vh = cam.viewport.h * static_cast<float>(cam.screenH);
-  if (vw <= 0 || vh <= 0) return cam.position;
-  // -1..1 across the viewport.
-  float u = (screen.x - vx) / vw * 2.0f - 1.0f;
-  float v = (screen.y - vy) / vh * 2.0f - 1.0f;
-  return {cam.position.x + u * cam.orthographicSize * (vw / vh), cam.position.y + v * cam.orthographicSize};
-}
 
 void Input::Edges::change() {
   ++pending;
@@ -102,6 +86,8 @@ void Input::releaseAll() {
     }
   }
   setPointerButton(false);
+  mouseHeld_ = {};
+  mouseTouch_ = false;
   for (int i = 0; i < touchRecords_; ++i) {
     TouchRecord& r = touches_[i];
     if (!r.endFed) {
@@ -119,6 +105,51 @@ void Input::setPointerButton(bool down) {
 
 void Input::setPointerPosition(Vec2 screenPixels) {
   pointerFed_ = screenPixels;
+}
+
+void Input::setUiHitTest(UiHitTest test) {
+  uiHitTest = test;
+}
+
+void Input::bindMouseButton(int mouseButton, std::string_view name) {
+  if (mouseButton < 0 || mouseButton >= kMouseButtons) return;
+  int index = addButton(name);
+  std::vector<int>& bound = mouseBound_[mouseButton];
+  if (std::find(bound.begin(), bound.end(), index) == bound.end()) bound.push_back(index);
+}
+
+void Input::pressMouse(int mouseButton, Vec2 p) {
+  setPointerPosition(p);
+  bool left = mouseButton == kLeftMouseButton;
+  if (left) setPointerButton(true);
+  if (mouseButton < 0 || mouseButton >= kMouseButtons || mouseHeld_[mouseButton]) return;
+  if (uiHitTest && uiHitTest(p)) return;  // a press on the UI belongs to the UI alone
+  mouseHeld_[mouseButton] = true;
+  for (int b : mouseBound_[mouseButton])
+    if (++buttons_[b].holders == 1) buttons_[b].edges.change();
+  if (left && !mouseTouch_ && p.x <= static_cast<float>(screenW_ / 2)) {
+    mouseTouch_ = true;
+    touchBegan(kMouseTouchId, p);
+  }
+}
+
+void Input::releaseMouse(int mouseButton, Vec2 p) {
+  setPointerPosition(p);
+  bool left = mouseButton == kLeftMouseButton;
+  if (left) setPointerButton(false);
+  if (mouseButton < 0 || mouseButton >= kMouseButtons || !mouseHeld_[mouseButton]) return;
+  mouseHeld_[mouseButton] = false;
+  for (int b : mouseBound_[mouseButton])
+    if (buttons_[b].holders > 0 && --buttons_[b].holders == 0) buttons_[b].edges.change();
+  if (left && mouseTouch_) {
+    mouseTouch_ = false;
+    touchEnded(kMouseTouchId, p);
+  }
+}
+
+void Input::moveMouse(Vec2 p) {
+  setPointerPosition(p);
+  if (mouseTouch_) touchMoved(kMouseTouchId, p);
 }
 
 Input::TouchRecord* Input::findLiveTouch(int id) {

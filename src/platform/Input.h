@@ -4,7 +4,7 @@
 //
 // Two sides use an Input:
 //   - a back end (the headless script player, the SDL back end) feeds it
-//     between frames with pressButton(), setPointerButton(), touchBegan() ...;
+//     between frames with pressButton(), pressMouse(), touchBegan() ...;
 //   - the engine calls beginFrame() once at the start of every frame (step 1 of
 //     the frame), which turns what was fed since the last frame into this
 //     frame's state; the logic then reads that state for the rest of the frame.
@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CameraView.h"
 #include "platform/Math.h"
 
 namespace rf {
@@ -40,24 +41,6 @@ struct Touch {
   Vec2 deltaPosition;  // movement since the previous frame, screen pixels (0 in the Began frame)
 };
 
-// What screenToWorld needs to know about a camera. The drawing model's camera
-// fills one of these.
-struct CameraView {
-  Vec2 position;                 // world position of the centre of the view
-  float orthographicSize = 5;    // half the view height in world units
-  Rect viewport{0, 0, 1, 1};     // the part of the screen the camera draws into, in fractions of it
-  int screenW = 0, screenH = 0;  // screen size in pixels
-  // Width over height of the picture: viewport.w * screenW / (viewport.h * screenH).
-  float aspect() const;
-};
-
-// Converts a point in screen pixels (y up) to world units through cam. The
-// viewport's centre maps to cam.position, its top edge to position.y +
-// orthographicSize, its right edge to position.x + orthographicSize * aspect.
-// Points outside the viewport (on letterbox bars) extrapolate along the same
-// mapping. An empty viewport or screen maps everything to cam.position.
-Vec2 screenToWorld(Vec2 screen, const CameraView& cam);
-
 class Input {
  public:
   static constexpr int kMaxTouches = 10;
@@ -71,12 +54,44 @@ class Input {
   // that went down before the window had focus) is ignored.
   void pressButton(std::string_view name);
   void releaseButton(std::string_view name);
-  // Releases every held button and the pointer and cancels every touch; for a
-  // back end whose window lost focus, since the key-ups of that time never come.
+  // Releases every held button, the pointer and the mouse and cancels every
+  // touch; for a back end whose window lost focus, since the key-ups of that
+  // time never come.
   void releaseAll();
 
+  // The pointer as it is, with no rules: its button and its position.
   void setPointerButton(bool down);
   void setPointerPosition(Vec2 screenPixels);
+
+  // The mouse, or a script's pointer: raw presses, releases and moves, to
+  // which these rules apply (the same for the desktop and a script):
+  //   - every event puts the pointer where it happened; the left button
+  //     (kLeftMouseButton) is the pointer's button wherever it is pressed,
+  //     so the UI sees it;
+  //   - a press that lands on the UI (setUiHitTest) belongs to the UI alone:
+  //     it neither holds the named buttons bound to that mouse button nor
+  //     begins a touch, and its release does nothing more;
+  //   - any other press holds the named buttons bound to the mouse button
+  //     (bindMouseButton) until it is released, and a left press on the left
+  //     half of the screen (x <= width / 2) is also touch kMouseTouchId until
+  //     then, moving with the pointer, so swipes work with a mouse.
+  // A press of a mouse button held already, and a release of one not held,
+  // change nothing more than the pointer. Mouse buttons out of range
+  // (0 .. kMouseButtons - 1) move the pointer only.
+  static constexpr int kLeftMouseButton = 0;  // then right, middle and the two side buttons
+  static constexpr int kMouseButtons = 5;
+  static constexpr int kMouseTouchId = 0;
+  void pressMouse(int mouseButton, Vec2 screenPixels);
+  void releaseMouse(int mouseButton, Vec2 screenPixels);
+  void moveMouse(Vec2 screenPixels);
+  // The player's settings: a press of the mouse button holds the named
+  // button too. Kept for the life of the Input; out of range is ignored.
+  void bindMouseButton(int mouseButton, std::string_view name);
+
+  // Whether a screen point is on the UI, for the mouse's rules. The UI model
+  // sets its own hit test (Ui.h) for every Input; without one no point is.
+  using UiHitTest = bool (*)(Vec2 screenPixels);
+  static void setUiHitTest(UiHitTest test);
 
   // Touch events by the back end's finger id. A touch begun while kMaxTouches
   // are live is dropped, with its later events. Moves and ends of an unknown id
@@ -160,6 +175,9 @@ class Input {
   void endTouch(int id, Vec2 position, bool canceled);
 
   std::vector<Button> buttons_;
+  std::array<std::vector<int>, kMouseButtons> mouseBound_;  // indices into buttons_
+  std::array<bool, kMouseButtons> mouseHeld_{};             // pressed, and not on the UI
+  bool mouseTouch_ = false;                                 // touch kMouseTouchId is the mouse's
   Edges pointer_;
   bool pointerHeld_ = false;  // as fed
   Vec2 pointerFed_, pointerPosition_;

@@ -48,4 +48,32 @@ uint64_t RunState::hash() {
   return h;
 }
 
+RunStateSnapshot RunState::snapshot() {
+  RunStateSnapshot out;
+  out.values.reserve(all().size());
+  for (const RunValue& v : all()) {
+    RunStateSnapshot::Saved& s = out.values.emplace_back();
+    s.name = v.name;
+    std::visit([&](auto* p) { s.value = *p; }, v.target);
+  }
+  return out;
+}
+
+void RunState::restore(const RunStateSnapshot& saved) {
+  // Both lists are sorted by name: one pass pairs them.
+  const std::vector<RunValue>& now = all();
+  size_t i = 0;
+  for (const RunStateSnapshot::Saved& s : saved.values) {
+    while (i < now.size() && now[i].name < s.name) ++i;
+    if (i == now.size()) break;
+    if (now[i].name != s.name || now[i].target.index() != s.value.index()) continue;
+    std::visit(
+        [&](auto* p) {
+          using T = std::remove_pointer_t<decltype(p)>;
+          *p = std::get<T>(s.value);
+        },
+        now[i].target);
+  }
+}
+
 }  // namespace rf

@@ -16,6 +16,16 @@ struct RunValue {
   std::variant<bool*, int*, float*, double*, std::string*> target;
 };
 
+// Copies of every run value, taken by RunState::snapshot() and put back by
+// RunState::restore(). Each copy keeps the name it was listed under.
+struct RunStateSnapshot {
+  struct Saved {
+    std::string name;
+    std::variant<bool, int, float, double, std::string> value;
+  };
+  std::vector<Saved> values;  // in the order of RunState::all()
+};
+
 class RunState {
  public:
   static bool add(std::string name, bool* v) { return push({std::move(name), v}); }
@@ -27,6 +37,12 @@ class RunState {
   static const std::vector<RunValue>& all();
   // A hash of every value (bit patterns of numbers), for run checksums.
   static uint64_t hash();
+  // A copy of every value listed now (allocates; not for the frame loop).
+  static RunStateSnapshot snapshot();
+  // Writes every saved value back to the value listed under its name. Values
+  // listed after the snapshot was taken keep what they hold; saved names no
+  // longer listed are skipped.
+  static void restore(const RunStateSnapshot& saved);
 
  private:
   static bool push(RunValue v);

@@ -337,6 +337,13 @@ void SettingsStore::load() {
   std::string text;
   const int err = ops_->readFile(file, kMaxFileBytes, text);
   if (err == ENOENT) return;
+  if (err != 0 && isTransientReadError(err)) {
+    // The file may well be a good save that this run could not read: keep it
+    // where it is and never write defaults over it.
+    readFailed_ = true;
+    return report("runfire: the settings file " + file.string() + " cannot be read (" + errorText(err) +
+                  "); left as it is, and this run's progress will not be saved over it");
+  }
   if (err != 0) return setAside("cannot be read: " + errorText(err));
 
   try {
@@ -382,6 +389,28 @@ void SettingsStore::load() {
   }
 }
 
+// Errors that say nothing about the file's contents: the next start may read
+// it fine. Anything else (a folder, a file over the size limit, ...) is a
+// file that can never load.
+bool SettingsStore::isTransientReadError(int err) {
+  switch (err) {
+    case EIO:
+    case EACCES:
+    case EPERM:
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EAGAIN:
+    case EINTR:
+    case EBUSY:
+    case ETIMEDOUT:
+    case ENOBUFS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SettingsStore::setAside(const std::string& reason) {
   const fs::path file = options_.dir / kFileName;
   const std::string base = std::string(kFileName) + ".broken-" + timeStamp();
@@ -424,7 +453,10 @@ float SettingsStore::getFloat(std::string_view key) const {
   if (!isValidUtf8(key)) key = replaced = replaceInvalidUtf8(key);
   std::lock_guard lock(mutex_);
   const auto it = floats_.find(key);
-  return it == floats_.end() ? 0.0f : it->second;
+  // A value that is not finite reads as absent, so every reader's fallback
+  // for a missing key applies (a NaN life or coin total would break the rules
+  // that compare with it).
+  return it == floats_.end() || !std::isfinite(it->second) ? 0.0f : it->second;
 }
 
 void SettingsStore::setInt(std::string_view key, int value) {
@@ -533,7 +565,9 @@ void SettingsStore::writerLoop() {
     scheduled_ = false;
     retryDue_ = false;
     bool ok = true;
-    if (version_ != savedVersion_) {
+    if (readFailed_) {
+      ok = false;  // the unread save stays as it is
+    } else if (version_ != savedVersion_) {
       snapshotInts_ = ints_;  // reuses the snapshot's nodes where it can
       snapshotFloats_ = floats_;
       const uint64_t version = version_;

@@ -68,8 +68,13 @@
 //   the first success after it reports one line.
 //
 // Loading (in the constructor)
-//   A missing settings.json gives an empty store, silently. A file that cannot
-//   be read or is not a valid save (empty, cut short, damaged bits, wrong
+//   A missing settings.json gives an empty store, silently. A read that fails
+//   for a reason that says nothing about the file (EIO, EACCES, EPERM, EMFILE,
+//   ENFILE, ENOMEM, EAGAIN, EINTR, EBUSY ...) leaves the file where it is and
+//   reports one line; the store then starts empty and never saves in this
+//   process (flush() returns false), so a good save is never replaced by
+//   defaults. A file that cannot be read for any other reason (a folder, over
+//   the size limit) or is not a valid save (empty, cut short, damaged bits, wrong
 //   types, wrong checksum, another format or version) is renamed to
 //   settings.json.broken-YYYYMMDD-HHMMSS (local time; "-2", "-3" ... appended
 //   if that name is taken), reported in one line, and the store starts empty.
@@ -162,7 +167,9 @@ class SettingsStore {
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // Absent keys read 0. No allocation, no disk access.
+  // Absent keys read 0, and so does a float that is not finite (infinity,
+  // NaN), whether it was set or loaded: such a value is kept and saved as it
+  // is, but every reader sees it as absent. No allocation, no disk access.
   int getInt(std::string_view key) const;
   float getFloat(std::string_view key) const;
   // Writing the value a key already holds changes nothing and causes no save.
@@ -200,6 +207,7 @@ class SettingsStore {
 
   void load();
   void setAside(const std::string& reason);
+  static bool isTransientReadError(int err);
   // Under mutex_: counts a change and schedules its save; true if the writer
   // must be woken.
   bool markChanged();
@@ -228,6 +236,9 @@ class SettingsStore {
   bool lastSaveOk_ = true;
   bool stop_ = false;
   uint64_t diskWrites_ = 0;
+  // The save could not be read at start (I/O error, permissions, no file
+  // handles): nothing is ever written over it by this store.
+  bool readFailed_ = false;
 
   // Writer thread only.
   bool failing_ = false;

@@ -458,6 +458,11 @@ Button* Ui::buttonAt(Vec2 screen) {
 
 bool Ui::pointerOverButton() { return buttonAt(input().pointerPosition()) != nullptr; }
 
+namespace {
+// A mouse press on a button is the UI's alone (see Input::pressMouse).
+const bool rf_ui_hit_test_set = (Input::setUiHitTest(&Ui::isOverButton), true);
+}  // namespace
+
 RF_SYSTEM(90, [](World& w) { return std::make_unique<UiSystem>(w); })
 
 void UiSystem::sceneChanged() {

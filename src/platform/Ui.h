@@ -308,7 +308,8 @@ class Button : public UiElement {
 };
 
 // Hit tests for the logic, on the current World, with the rectangles of the
-// last drawing step.
+// last drawing step. isOverButton is also every Input's UI hit test: a mouse
+// press (or a script's `pointer down`) on a button presses only the button.
 class Ui {
  public:
   // The button under a screen point (pixels, y up), interactable or not;

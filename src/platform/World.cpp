@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <malloc.h>
 
@@ -275,9 +276,40 @@ void World::activateComponent(Component& c) {
   }
 }
 
+namespace {
+
+// The list of objects that a switch-on or switch-off changes, one per level
+// of nesting (a creation or activation step may switch other objects), kept
+// from call to call: switching pooled objects on and off allocates nothing
+// once the lists have grown. Logic thread only, like the rest of World.
+class ScratchObjects {
+ public:
+  ScratchObjects() : list_(take()) { list_.clear(); }
+  ~ScratchObjects() { --depth(); }
+  ScratchObjects(const ScratchObjects&) = delete;
+  ScratchObjects& operator=(const ScratchObjects&) = delete;
+  std::vector<GameObject*>& list() { return list_; }
+
+ private:
+  static size_t& depth() {
+    static size_t d = 0;
+    return d;
+  }
+  // A deque keeps the lists of the outer levels in place while it grows.
+  static std::vector<GameObject*>& take() {
+    static std::deque<std::vector<GameObject*>> lists;
+    if (depth() == lists.size()) lists.emplace_back();
+    return lists[depth()++];
+  }
+  std::vector<GameObject*>& list_;
+};
+
+}  // namespace
+
 void World::activateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
-  std::vector<GameObject*> on;
+  ScratchObjects scratch;
+  std::vector<GameObject*>& on = scratch.list();
   updateHierarchy(root, parentActive, &on, nullptr);
   // Index the whole subtree first so that creation steps find their peers.
   for (GameObject* o : on) indexObject(*o);
@@ -303,7 +335,8 @@ void World::activateTree(GameObject& root) {
 
 void World::deactivateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
-  std::vector<GameObject*> off;
+  ScratchObjects scratch;
+  std::vector<GameObject*>& off = scratch.list();
   updateHierarchy(root, parentActive, nullptr, &off);
   for (GameObject* o : off) {
     for (size_t i = 0; i < o->components_.size(); ++i) {

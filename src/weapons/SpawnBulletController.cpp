@@ -1,7 +1,11 @@
 #include "weapons/SpawnBulletController.h"
 
 #include "platform/Describe.h"
+#include "platform/RunState.h"
+#include "platform/Sound.h"
 #include "platform/World.h"
+#include "run/Audio.h"
+#include "run/PlayerController.h"
 
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kFogo> SpawnBulletController::bulletFogo;
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kMissil> SpawnBulletController::bulletMissil;
@@ -13,8 +17,10 @@ std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionBala> Spawn
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kBulletInimigo>
     SpawnBulletController::bulletInimigoRobô;
 int SpawnBulletController::conteExplosion = 0;
+bool SpawnBulletController::travar = false;
 
 RF_COMPONENT(SpawnBulletController)
+RF_RUN_VALUE(SpawnBulletController, travar)
 
 void SpawnBulletController::describe(rf::TypeBuilder<SpawnBulletController>& d) {
   d.field("BolaFogo", &SpawnBulletController::BolaFogo);
@@ -26,9 +32,26 @@ void SpawnBulletController::describe(rf::TypeBuilder<SpawnBulletController>& d) 
   d.field("BulletInimigo", &SpawnBulletController::BulletInimigo);
   d.field("bulletList", &SpawnBulletController::bulletList);
   d.field("bulletSuperList", &SpawnBulletController::bulletSuperList);
+  d.field("Anim", &SpawnBulletController::Anim);
+  d.field("aura", &SpawnBulletController::aura);
+  d.field("auraAtiva", &SpawnBulletController::auraAtiva);
+  d.field("soundShoot", &SpawnBulletController::soundShoot);
+  d.field("raioBala", &SpawnBulletController::raioBala);
+  d.op("Shoot", &SpawnBulletController::Shoot);
+  d.op("SuperShoot", &SpawnBulletController::SuperShoot);
+  d.op("ComecarContar", &SpawnBulletController::ComecarContar);
+  d.op("ContinuarAnim", &SpawnBulletController::ContinuarAnim);
 }
 
 namespace {
+
+constexpr double kAuraDelay = 0.15;  // from the press to the charging aura
+constexpr double kChargeTime = 1;    // from the charging aura to a full charge
+constexpr double kShotPose = 0.4;
+
+void ligar(const rf::Ref<rf::GameObject>& o, bool on) {
+  if (rf::GameObject* g = o.get()) g->setActive(on);
+}
 
 template <std::size_t N>
 void fill(std::array<rf::Ref<rf::GameObject>, N>& pool, const rf::Ref<rf::GameObject>& templ) {
@@ -53,7 +76,10 @@ rf::GameObject* firstFree(const std::array<rf::Ref<rf::GameObject>, N>& pool) {
 
 }  // namespace
 
-void SpawnBulletController::onCreate() { buildPools(); }
+void SpawnBulletController::onCreate() {
+  travar = false;
+  buildPools();
+}
 
 void SpawnBulletController::buildPools() {
   fill(bulletFogo, BolaFogo);
@@ -88,4 +114,70 @@ rf::GameObject* SpawnBulletController::GetBulletSuper() {
   conteSuper = conteSuper + 1 > kSuperBullets - 1 ? 0 : conteSuper + 1;
   if (conteSuper >= static_cast<int>(bulletSuperList.size())) return nullptr;
   return bulletSuperList[conteSuper].get();
+}
+
+// ---------------------------------------------------------------- the gun
+
+bool SpawnBulletController::fechado() const {
+  const rf::Animator* a = Anim.get();
+  if (!a) return true;
+  return a->getBool("Dead") || a->getBool("Slide") || PlayerController::inicio || a->getBool("Fumaca") ||
+         travar;
+}
+
+void SpawnBulletController::apagarAuras() {
+  ligar(auraAtiva, false);
+  ligar(aura, false);
+}
+
+void SpawnBulletController::Shoot() {
+  if (fechado()) return;
+  rf::GameObject* bala = contagemSuper ? GetBulletSuper() : GetBullet();
+  if (!bala) return;
+  // A bullet still flying is switched off before the jump back, so that the
+  // areas it was in see it go now: the streamer's area, seeing it leave
+  // later, would switch it off for good. Its body keeps its velocity.
+  bala->setActive(false);
+  bala->transform().setPosition(transform().position());
+  bala->setActive(true);
+  Anim->setBool("Shoot", true);
+  if (rf::SoundSource* s = Audio::play.get()) s->playOneShot(soundShoot);
+  ligar(raioBala, false);
+  ligar(raioBala, true);
+  apagarAuras();
+  startRoutine(ContinuarAnim());
+  stopRoutine(carga);
+  contagemSuper = false;
+}
+
+void SpawnBulletController::SuperShoot() {
+  if (fechado()) return;
+  stopAllRoutines();
+  carga = startRoutine(ComecarContar());
+}
+
+rf::Routine SpawnBulletController::ComecarContar() {
+  apagarAuras();
+  contagemSuper = false;
+  co_await rf::waitSeconds(kAuraDelay);
+  if (Anim) Anim->setBool("Shoot", false);
+  ligar(aura, true);
+  co_await rf::waitSeconds(kChargeTime);
+  contagemSuper = true;
+  ligar(auraAtiva, true);
+}
+
+rf::Routine SpawnBulletController::ContinuarAnim() {
+  if (Anim) Anim->setBool("Shoot", true);
+  co_await rf::waitSeconds(kShotPose);
+  if (Anim) Anim->setBool("Shoot", false);
+  co_await rf::nextFrame();
+}
+
+void SpawnBulletController::onFrame() {
+  const rf::Animator* a = Anim.get();
+  if (!a || !(a->getBool("Fumaca") || a->getBool("Dead"))) return;
+  stopAllRoutines();
+  apagarAuras();
+  contagemSuper = false;
 }

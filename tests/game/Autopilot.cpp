@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
+#include "support/RunStateScope.h"
 
 namespace gametest {
 
@@ -19,9 +20,11 @@ constexpr double kFrame = 1.0 / 60.0;
 
 AutopilotRun playJogo(const AutopilotOptions& opt, const std::string& dataDir) {
   AutopilotRun run;
-  // A fresh process starts with every layer pair colliding and no blink pending.
+  // The run values this run changes go back when it ends, so the next run (or
+  // test) in this process starts from them as a fresh process does.
+  rftest::RunStateScope runState;
+  // A fresh process starts with every layer pair colliding.
   rf::resetLayerCollisions();
-  PlayerController::c = false;
 
   rf::Options o;
   o.dataDir = dataDir;

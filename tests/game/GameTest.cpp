@@ -90,6 +90,28 @@ TEST_F(GameTest, TheStartButtonStartsTheRunAtSpeedSix) {
   }
 }
 
+// Swipes on the left half of the 1920 × 1080 headless screen steer the
+// runner, from a finger or from the pointer (the mouse's rule: a press on the
+// left half is a touch too); on the right half they are no swipe.
+TEST_F(GameTest, ASwipeUpOnTheLeftHalfJumpsWithAFingerOrThePointer) {
+  const StartCase cases[] = {
+      {"nothing", ""},
+      {"finger on the left half",
+       "1.0 touch 1 began 300 300\n1.1 touch 1 moved 300 500\n1.2 touch 1 ended 300 500\n"},
+      {"pointer on the left half",
+       "1.0 pointer down 300 300\n1.1 pointer move 300 500\n1.2 pointer up 300 500\n"},
+      {"pointer on the right half",
+       "1.0 pointer down 1500 300\n1.1 pointer move 1500 500\n1.2 pointer up 1500 500\n"},
+  };
+  for (const StartCase& c : cases) {
+    std::string script = std::string("0.2 click Canvas/Iniciar\n") + c.script;
+    nlohmann::json j = report("--seconds 1.4 --script " + write("swipe.txt", script));
+    bool jumps = std::string(c.what).find("left half") != std::string::npos;
+    EXPECT_EQ(j["flags"]["Jump"].get<bool>(), jumps) << c.what;
+    EXPECT_EQ(j["state"]["PlayerController.isGround"].get<bool>(), !jumps) << c.what;
+  }
+}
+
 TEST_F(GameTest, ARunnerThatNeverJumpsDiesAndTheLevelStandsStill) {
   std::string script = write("start.txt", "0.2 click Canvas/Iniciar\n");
   for (int seed : {1, 2, 3, 4, 5, 6}) {

@@ -17,6 +17,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
+#include "support/RunStateScope.h"
 
 using namespace rf;
 using leveltest::makeObject;
@@ -38,10 +39,7 @@ class CameraTest : public ::testing::Test {
     installInput(&input);
     input.setScreenSize(1920, 1080);
   }
-  void TearDown() override {
-    PlayerController::SpeedGlobal = 0;
-    installInput(nullptr);
-  }
+  void TearDown() override { installInput(nullptr); }
 
   // A main camera whose AspectCamera is created on the current screen.
   AspectCamera& aspectCamera(Vec3 at = {}) {
@@ -54,6 +52,7 @@ class CameraTest : public ::testing::Test {
     return a;
   }
 
+  rftest::RunStateScope runState;  // first made, last gone: outlives the world
   Input input;
   World world;
   Camera* cam = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
+#include "support/RunStateScope.h"
 
 using namespace rf;
 using leveltest::ActivationSpot;
@@ -39,8 +40,6 @@ class SpawnCenarioTest : public ::testing::Test {
     world.setAssetRoot(leveltest::assetRoot());
     Random::seed(7);
     PlayerController::SpeedGlobal = 6;
-    SpawnCenario::BossActive = false;
-    SpawnCenario::chaveBoss = false;
     ActivationSpot::seen().clear();
 
     player = &world.createObject("Player");
@@ -58,12 +57,6 @@ class SpawnCenarioTest : public ::testing::Test {
     fade = &world.createObject("Fade");
     fade->setActive(false);
   }
-  void TearDown() override {
-    PlayerController::SpeedGlobal = 0;
-    SpawnCenario::BossActive = false;
-    SpawnCenario::chaveBoss = false;
-  }
-
   // The spawner is set up while switched off, so its creation sees the data.
   SpawnCenario& makeSpawner(int cenario, int nave) {
     GameObject& o = world.createObject("SpawnCenario");
@@ -94,6 +87,7 @@ class SpawnCenarioTest : public ::testing::Test {
   }
   void setFlying(bool f) { anim->setBool("Fumaca", f); }
 
+  rftest::RunStateScope runState;  // first made, last gone: outlives the world
   World world;
   GameObject* player = nullptr;
   Animator* anim = nullptr;

@@ -130,7 +130,7 @@ TEST(ArtTest, PicturesThatRepeatSidewaysShowNoSeam) {
   std::string error;
   ASSERT_TRUE(store.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
   for (const char* name : {"ground", "platform-wood", "platform-stone", "platform-metal", "bg-far", "bg-near",
-                           "spikes", "fire-area", "laser-beam"}) {
+                           "spikes", "fire-area", "laser-beam", "acid-pool"}) {
     SCOPED_TRACE(name);
     const Image& image = *store.get(name);
     for (int f = 0; f < image.frames; ++f) {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -53,7 +55,7 @@ class Reports {
 // second half), so a store that trusted it would publish a broken save.
 class FaultyFileOps : public SettingsStore::FileOps {
  public:
-  enum Fault { None, Open, Write, Sync, Close, Rename, SyncDir };
+  enum Fault { None, Read, Open, Write, Sync, Close, Rename, SyncDir };
 
   // Fails `step` with `err` the next `times` times (negative: until cleared).
   void failAt(Fault step, int err, int times = -1) {
@@ -79,7 +81,7 @@ class FaultyFileOps : public SettingsStore::FileOps {
     return real().createDirectories(dir);
   }
   int readFile(const fs::path& file, std::size_t maxBytes, std::string& contents) override {
-    count();
+    if (int err = hit(Read)) return err;
     return real().readFile(file, maxBytes, contents);
   }
   int openForWriting(const fs::path& file, int& handle) override {
@@ -317,8 +319,16 @@ TEST_F(SettingsStoreTest, ReopenGivesBackEveryValueBitForBit) {
     for (std::size_t i = 0; i < keys.size(); ++i) store->setInt(keys[i], static_cast<int>(i) + 100);
   }  // the destructor saves
   auto reopened = open();
+  std::map<std::string, float> stored;
+  for (const auto& e : reopened->entries()) {
+    if (e.type == SettingsStore::ValueType::Float) stored[e.key] = e.floatValue;
+  }
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    EXPECT_EQ(bitsOf(reopened->getFloat(floatKey(i))), bitsOf(floats[i])) << "float " << floats[i];
+    ASSERT_TRUE(stored.count(floatKey(i))) << "float " << floats[i];
+    EXPECT_EQ(bitsOf(stored[floatKey(i)]), bitsOf(floats[i])) << "float " << floats[i];
+    // What the game reads: a value that is not finite reads as absent.
+    const float read = reopened->getFloat(floatKey(i));
+    EXPECT_EQ(bitsOf(read), bitsOf(std::isfinite(floats[i]) ? floats[i] : 0.0f)) << "float " << floats[i];
   }
   for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(reopened->getInt(intKey(i)), ints[i]);
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -603,6 +613,31 @@ TEST_F(SettingsStoreTest, SaveThatCannotBeReadIsSetAsideAndTheStoreSavesAgain) {
   EXPECT_TRUE(store->flush());
   Reports other;
   EXPECT_EQ(open(dir_, other)->getFloat("Coins"), 3.0f);
+}
+
+// A read that fails for a reason outside the file (a flaky disk, no file
+// handles left, permissions) must not cost the player a good save: the file
+// stays, and nothing this run writes replaces it.
+TEST_F(SettingsStoreTest, SaveThatFailsToReadIsLeftInPlaceAndNeverWrittenOver) {
+  for (int err : {EIO, EACCES, EMFILE, ENOMEM}) {
+    SCOPED_TRACE(std::strerror(err));
+    const fs::path dir = dir_ / std::to_string(err);
+    const std::string valid = validSave(dir, ops_);
+    Reports reports;
+    ops_.failAt(FaultyFileOps::Read, err, 1);
+    {
+      auto store = open(dir, reports);
+      EXPECT_EQ(store->getFloat("Coins"), 0.0f);
+      store->setFloat("Coins", 3.0f);
+      EXPECT_FALSE(store->flush());
+    }  // nor at destruction
+    ASSERT_EQ(reports.lines().size(), 1u);
+    EXPECT_NE(reports.lines()[0].find("cannot be read"), std::string::npos) << reports.lines()[0];
+    EXPECT_TRUE(brokenFiles(dir).empty());
+    EXPECT_EQ(readBytes(dir / "settings.json"), valid);
+    Reports later;
+    EXPECT_EQ(open(dir, later)->getFloat("Coins"), 1500.0f) << "the next start reads the save";
+  }
 }
 
 TEST_F(SettingsStoreTest, MissingFolderIsCreated) {

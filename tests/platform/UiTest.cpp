@@ -303,6 +303,58 @@ TEST_F(UiTest, KeyboardShortcutPressesAndEveryHolderMustLetGo) {
   EXPECT_TRUE(calls().empty());
 }
 
+// The mouse's rules in Input, the same for the desktop's mouse and a script's
+// pointer: a press on a button is the button's alone; elsewhere it holds the
+// buttons bound to it, and a left press on the left half is a touch as well.
+TEST_F(UiTest, MousePressesOnButtonsAreTheUisAndElsewhereTheGames) {
+  Button& up = button("Up", {100, 100, 200, 100}, 2);
+  input.bindMouseButton(Input::kLeftMouseButton, "Fire");
+  input.bindMouseButton(1, "Slide");
+  frame();
+  struct Case {
+    const char* what;
+    int mouseButton;
+    Vec2 at;
+    bool buttonPressed, pointerDown, fire, slide;
+    int touches;
+  };
+  const Case cases[] = {
+      {"left on the button", 0, {150, 150}, true, true, false, false, 0},
+      {"left beside it, on the left half", 0, {700, 150}, false, true, true, false, 1},
+      {"left on the middle line", 0, {960, 150}, false, true, true, false, 1},
+      {"left on the right half", 0, {1500, 150}, false, true, true, false, 0},
+      {"right on the button", 1, {150, 150}, false, false, false, false, 0},
+      {"right beside it", 1, {700, 150}, false, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    input.pressMouse(c.mouseButton, c.at);
+    input.pressMouse(c.mouseButton, c.at);  // a second press of a held button changes nothing
+    frame();
+    EXPECT_EQ(up.isPressed(), c.buttonPressed) << c.what;
+    EXPECT_EQ(input.isPointerDown(), c.pointerDown) << c.what;
+    EXPECT_EQ(input.isButtonDown("Fire"), c.fire) << c.what;
+    EXPECT_EQ(input.isButtonDown("Slide"), c.slide) << c.what;
+    ASSERT_EQ(input.touchCount(), c.touches) << c.what;
+    if (c.touches) {
+      EXPECT_EQ(input.touch(0).id, Input::kMouseTouchId) << c.what;
+    }
+
+    input.moveMouse(c.at + Vec2{0, 300});
+    frame();
+    if (c.touches) {
+      EXPECT_EQ(input.touch(0).phase, TouchPhase::Moved) << c.what << ": the touch follows";
+    }
+    input.releaseMouse(c.mouseButton, c.at + Vec2{0, 300});
+    frame();
+    frame();
+    EXPECT_FALSE(up.isPressed()) << c.what;
+    EXPECT_FALSE(input.isPointerDown() || input.isButtonDown("Fire") || input.isButtonDown("Slide"))
+        << c.what;
+    EXPECT_EQ(input.touchCount(), 0) << c.what;
+  }
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Gui.Steer 2", "Gui.Steer 0"}));
+}
+
 TEST_F(UiTest, TouchesPressButtonsAndGameplayCanTellThem) {
   Button& up = button("Up", {100, 100, 200, 100}, 2);
   Button& down = button("Down", {100, 300, 200, 100}, 1);

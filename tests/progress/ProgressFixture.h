@@ -1,9 +1,10 @@
 #pragma once
 // The screens' test world: fixture scenes of tests/data/progress (or the
 // game's own assets), a memory-only settings store, a scripted rewarded
-// video, and the runner's shared values put back to a fresh start. The store
-// and the video stay installed until the world is gone, so what components
-// write while the world is torn down still lands in this test's store.
+// video, and the run values put back as they were when the test ends. The
+// store and the video stay installed until the world is gone, so what
+// components write while the world is torn down still lands in this test's
+// store.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
+#include "support/RunStateScope.h"
 
 namespace progresstest {
 
@@ -28,13 +30,6 @@ class ProgressFixture : public ::testing::Test {
  protected:
   ProgressFixture() {
     world.setAssetRoot(testAssets());
-    PlayerController::SpeedGlobal = 0;
-    PlayerController::coins = 0;
-    PlayerController::Life = 0;
-    PlayerController::lifeAcaba = 0;
-    PlayerController::maxBarra = 0;
-    PlayerController::invuneravel = false;
-    PlayerController::c = false;
     rftest::journal().clear();
   }
 
@@ -80,6 +75,7 @@ class ProgressFixture : public ::testing::Test {
     }
   };
 
+  rftest::RunStateScope runState;  // first made, last gone: outlives the world
   rf::SettingsStore store;
   rf::ScriptedRewardedVideo video;
   Installed installed{store, video};

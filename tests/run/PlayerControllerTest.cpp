@@ -271,9 +271,16 @@ enum class Refusal { InTheAir, BeforeInicio, Dead, HalfSpeed, Paused, DoubleSpee
 
 class JumpRefused : public RunFixture, public ::testing::WithParamInterface<Refusal> {};
 
+// In the order of Refusal.
+const char* const kRefusalNames[] = {"inTheAir",  "beforeInicio", "dead",
+                                     "halfSpeed", "paused",       "doubleSpeed"};
+
 INSTANTIATE_TEST_SUITE_P(Cases, JumpRefused,
                          ::testing::Values(Refusal::InTheAir, Refusal::BeforeInicio, Refusal::Dead,
-                                           Refusal::HalfSpeed, Refusal::Paused, Refusal::DoubleSpeed));
+                                           Refusal::HalfSpeed, Refusal::Paused, Refusal::DoubleSpeed),
+                         [](const auto& info) {
+                           return std::string(kRefusalNames[static_cast<int>(info.param)]);
+                         });
 
 TEST_P(JumpRefused, NoForceNoSoundNoRowOpened) {
   if (GetParam() != Refusal::BeforeInicio) player->Inicio();
@@ -332,7 +339,10 @@ enum class Reopen { SlideOnTheGround, Jump };
 
 class DroppedRow : public RunFixture, public ::testing::WithParamInterface<Reopen> {};
 
-INSTANTIATE_TEST_SUITE_P(Cases, DroppedRow, ::testing::Values(Reopen::SlideOnTheGround, Reopen::Jump));
+INSTANTIATE_TEST_SUITE_P(Cases, DroppedRow, ::testing::Values(Reopen::SlideOnTheGround, Reopen::Jump),
+                         [](const auto& info) {
+                           return std::string(info.param == Reopen::Jump ? "jump" : "slideOnTheGround");
+                         });
 
 TEST_P(DroppedRow, StaysPassableUntilTheNextJumpOrDropOnAnotherRow) {
   player->Inicio();

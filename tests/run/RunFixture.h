@@ -2,7 +2,8 @@
 // The runner's test world: the scene tests/data/run/scenes/Corrida.json
 // (runner on the lowest row, a raised row 10 above, shared sound source, life
 // bar of full scale 2, coin label), a memory-only settings store, its own
-// input and a clean layer table. Frames are one physics step long.
+// input and a clean layer table; run values are put back as they were when
+// the test ends. Frames are one physics step long.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "platform/World.h"
 #include "run/NaveController.h"
 #include "run/PlayerController.h"
+#include "support/RunStateScope.h"
 
 namespace runtest {
 
@@ -41,9 +43,6 @@ class RunFixture : public ::testing::Test {
     rf::ClipCatalogue::add("coin");
     rf::ClipCatalogue::add("vida");
     rf::recordingSoundBackend().clear();
-    // Process-wide values that no creation resets.
-    PlayerController::c = false;
-    NaveController::Comandos = 0;
     world.setAssetRoot(RUNFIRE_TEST_DATA "/run");
     prepare();
     ASSERT_TRUE(world.loadSceneNow("Corrida")) << world.lastError();
@@ -98,6 +97,7 @@ class RunFixture : public ::testing::Test {
   }
   rf::Collider& colliderOf(rf::GameObject& o) { return *o.getComponent<rf::Collider>(); }
 
+  rftest::RunStateScope runState;  // first made, last gone: outlives the world
   rf::SettingsStore store;
   rf::Input in;
   rf::World world;

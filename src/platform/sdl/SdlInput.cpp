@@ -3,26 +3,28 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/Ui.h"
-
 namespace rf {
 
 namespace {
 
-const char* mouseName(Uint8 button) {
+// The settings' names of Input's mouse buttons, in Input's numbering.
+constexpr const char* kMouseNames[Input::kMouseButtons] = {"left", "right", "middle", "x1", "x2"};
+
+// Input's number of an SDL mouse button; -1 for buttons it has no name for.
+int mouseIndex(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
-      return "left";
+      return 0;
     case SDL_BUTTON_RIGHT:
-      return "right";
+      return 1;
     case SDL_BUTTON_MIDDLE:
-      return "middle";
+      return 2;
     case SDL_BUTTON_X1:
-      return "x1";
+      return 3;
     case SDL_BUTTON_X2:
-      return "x2";
+      return 4;
   }
-  return nullptr;
+  return -1;
 }
 
 bool isTrigger(int axis) {
@@ -62,6 +64,8 @@ SdlInput::SdlInput(const Bindings& bindings, Input& input) : bindings_(bindings)
       if (std::find(names.begin(), names.end(), b.name) == names.end()) names.push_back(b.name);
     }
   }
+  for (int m = 0; m < Input::kMouseButtons; ++m)
+    for (const std::string& name : bindings_.buttonsForMouse(kMouseNames[m])) input_.bindMouseButton(m, name);
   for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
     const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
     std::string base = name ? name : "";
@@ -153,38 +157,14 @@ void SdlInput::keyEvent(const SDL_KeyboardEvent& e) {
 
 void SdlInput::mouseButton(const SDL_MouseButtonEvent& e) {
   Vec2 p = toScreen(static_cast<float>(e.x), static_cast<float>(e.y));
-  input_.setPointerPosition(p);
-  bool left = e.button == SDL_BUTTON_LEFT;
-  bool down = e.type == SDL_MOUSEBUTTONDOWN;
-  if (left) input_.setPointerButton(down);
-  const char* name = mouseName(e.button);
-  size_t slot = static_cast<size_t>(e.button) - 1;
-  if (!name || slot >= mouseHeld_.size()) return;
-  if (down) {
-    if (mouseHeld_[slot]) return;
-    // A press on a UI button belongs to the UI alone.
-    if (Ui::isOverButton(p)) return;
-    mouseHeld_[slot] = true;
-    press(bindings_.buttonsForMouse(name));
-    if (left && !mouseTouch_ && p.x <= static_cast<float>(input_.screenWidth() / 2)) {
-      mouseTouch_ = true;
-      input_.touchBegan(kMouseTouchId, p);
-    }
-  } else {
-    if (!mouseHeld_[slot]) return;
-    mouseHeld_[slot] = false;
-    release(bindings_.buttonsForMouse(name));
-    if (left && mouseTouch_) {
-      mouseTouch_ = false;
-      input_.touchEnded(kMouseTouchId, p);
-    }
-  }
+  if (e.type == SDL_MOUSEBUTTONDOWN)
+    input_.pressMouse(mouseIndex(e.button), p);
+  else
+    input_.releaseMouse(mouseIndex(e.button), p);
 }
 
 void SdlInput::mouseMotion(const SDL_MouseMotionEvent& e) {
-  Vec2 p = toScreen(static_cast<float>(e.x), static_cast<float>(e.y));
-  input_.setPointerPosition(p);
-  if (mouseTouch_) input_.touchMoved(kMouseTouchId, p);
+  input_.moveMouse(toScreen(static_cast<float>(e.x), static_cast<float>(e.y)));
 }
 
 int SdlInput::fingerSlot(SDL_FingerID finger, bool create) {
@@ -286,8 +266,6 @@ void SdlInput::controllerAxis(const SDL_ControllerAxisEvent& e) {
 void SdlInput::releaseAll() {
   input_.releaseAll();
   heldKeys_.clear();
-  mouseHeld_ = {};
-  mouseTouch_ = false;
   fingerUsed_ = {};
   for (auto& [id, c] : controllers_) {
     c.held.clear();

@@ -3,15 +3,15 @@
 //
 //   - Keys: every button bound to the key is pressed on key-down and released
 //     on key-up; key repeats are ignored.
-//   - Mouse: the pointer's position, and the left button as the pointer's
-//     button. A mouse button bound to an Input button ("Fire" is the left
-//     button by default) presses it, and a press that starts on the left half
-//     of the screen is also touch kMouseTouchId until the button is let go,
-//     so swipes work with a mouse. A press over a UI button only works the
-//     UI: it neither fires nor begins a touch.
+//   - Mouse: presses, releases and moves go to Input::pressMouse,
+//     releaseMouse and moveMouse as they come, and the settings' mouse
+//     bindings ("Fire" is the left button by default) to bindMouseButton;
+//     what a press means (the pointer's button, a bound button, a touch on
+//     the left half, nothing but the UI's press over a UI button) is Input's
+//     rule, the same for a script's pointer.
 //   - Touch screens: fingers are touches (ids from 1, so they never meet the
-//     mouse's); SDL's mouse events synthesized from touches are ignored, so a
-//     finger is never a mouse click as well.
+//     mouse's, Input::kMouseTouchId); SDL's mouse events synthesized from
+//     touches are ignored, so a finger is never a mouse click as well.
 //   - Game controllers: opened when plugged in (also after start-up) and
 //     closed when pulled out, their held buttons released. Buttons by SDL's
 //     names; a stick pushed past kStickThreshold is its axis name and sign
@@ -41,7 +41,6 @@ namespace rf {
 
 class SdlInput {
  public:
-  static constexpr int kMouseTouchId = 0;
   static constexpr Sint16 kStickThreshold = 16000;
 
   // Reads a settings file as Bindings::loadFile does and checks every key
@@ -100,8 +99,6 @@ class SdlInput {
   std::array<SDL_FingerID, Input::kMaxTouches> fingers_{};
   std::array<bool, Input::kMaxTouches> fingerUsed_{};
   std::vector<SDL_Keycode> heldKeys_;  // so a key-up without its key-down is ignored
-  std::array<bool, 5> mouseHeld_{};    // bound mouse buttons pressed, by SDL button - 1
-  bool mouseTouch_ = false;
   float scaleX_ = 1, scaleY_ = 1;
   int pixelW_ = 0, pixelH_ = 0;
   int windowW_ = 0, windowH_ = 0;

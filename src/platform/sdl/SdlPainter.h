@@ -2,7 +2,7 @@
 // Paints the engine's DrawList with an SDL_Renderer: a window's renderer, or a
 // software renderer on an SDL_Surface (tests, screenshots without a display).
 //
-// paint() follows the order of Drawing.h: the whole output is cleared to
+// paint() follows the order of DrawList.h: the whole output is cleared to
 // black, the camera's viewport is filled with its clear colour, the world
 // items are painted clipped to the viewport (so the bars around a 16:9
 // picture stay black), then the UI items over everything.
@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Drawing.h"
+#include "platform/DrawList.h"
 
 namespace rf {
 

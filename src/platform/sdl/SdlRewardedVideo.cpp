@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Drawing.h"
-#include "platform/World.h"
+#include "platform/DrawList.h"
 #include "platform/sdl/SdlPainter.h"
 
 namespace rf {
@@ -19,10 +18,6 @@ void SdlRewardedVideo::show(const std::string& placement, Callback done) {
   skipAsked_ = skipHeld_ = false;
   elapsed_ = 0;
   pending_ = std::move(done);
-  if (World::hasCurrent()) {
-    savedTimeScale_ = World::current().time().timeScale;
-    World::current().time().timeScale = 0;
-  }
 }
 
 int SdlRewardedVideo::secondsLeft() const {
@@ -31,8 +26,6 @@ int SdlRewardedVideo::secondsLeft() const {
 
 void SdlRewardedVideo::finish(VideoResult result) {
   showing_ = false;
-  if (World::hasCurrent() && World::current().time().timeScale == 0)
-    World::current().time().timeScale = savedTimeScale_;
   Callback cb = std::move(pending_);
   pending_ = nullptr;
   if (cb) cb(result);

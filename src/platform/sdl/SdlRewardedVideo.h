@@ -5,11 +5,12 @@
 // Escape, or the gamepad's B) reports Skipped; a service set to fail reports
 // Failed without showing anything.
 //
-// The game is frozen while it shows: show() sets the current World's time
-// scale to 0 and the end puts back the scale it found. Results are reported
-// from update(), which the World calls at the start of every frame, so the
-// callback always runs on the frame loop and never inside show(). While the
-// window has no focus the video waits.
+// It leaves the game's time alone, as the scripted service does: freezing
+// the game while a video shows is the caller's business (the game's Ads
+// sets the time scale to 0 before it asks and back when the answer comes).
+// Results are reported from update(), which the World calls at the start of
+// every frame, so the callback always runs on the frame loop and never
+// inside show(). While the window has no focus the video waits.
 //
 // While it shows, the program hands it every input event first (handle());
 // it takes them all, so the game under it sees nothing.
@@ -62,7 +63,6 @@ class SdlRewardedVideo final : public RewardedVideoService {
   bool skipAsked_ = false;
   bool skipHeld_ = false;
   double elapsed_ = 0;
-  double savedTimeScale_ = 1;
   std::string placement_;
   Callback pending_;
   std::vector<Callback> failed_;  // requests answered Failed at the next update

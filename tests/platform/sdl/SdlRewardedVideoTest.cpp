@@ -1,5 +1,5 @@
 // The desktop's rewarded video: what each way out of it reports, when, and
-// that the game stays frozen while it shows.
+// that it leaves the game's time to the game, as the scripted service does.
 
 #ifdef RUNFIRE_HAVE_SDL
 
@@ -59,9 +59,7 @@ TEST_P(RewardedVideoScreen, ReportsOnceOnTheFrameLoop) {
   video.show("reawardedVideo", [&](VideoResult r) { results.push_back(r); });
   EXPECT_TRUE(results.empty()) << c.name << ": never inside show()";
   EXPECT_EQ(video.isShowing(), !c.fails) << c.name;
-  if (!c.fails) {
-    EXPECT_EQ(world.time().timeScale, 0) << c.name << ": the game is frozen";
-  }
+  EXPECT_EQ(world.time().timeScale, 1) << c.name << ": freezing the game is the caller's";
 
   SDL_FRect skip = video.skipRect();
   float sx = skip.x + skip.w / 2, sy = skip.y + skip.h / 2;
@@ -102,7 +100,7 @@ TEST_P(RewardedVideoScreen, ReportsOnceOnTheFrameLoop) {
   EXPECT_EQ(results[0], c.result) << c.name;
   EXPECT_NEAR(seconds, c.reportedAfter, 1e-9) << c.name;
   EXPECT_FALSE(video.isShowing()) << c.name;
-  EXPECT_EQ(world.time().timeScale, 1) << c.name << ": the game runs again";
+  EXPECT_EQ(world.time().timeScale, 1) << c.name << ": the time scale is untouched";
   for (int i = 0; i < 8; ++i) world.frame(0.25);
   EXPECT_EQ(results.size(), 1u) << c.name << ": once";
 }

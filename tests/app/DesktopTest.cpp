@@ -1,5 +1,6 @@
 // The runfire program's desktop start: screenshots on SDL's offscreen
-// driver, a broken input settings file, and a machine without a display.
+// driver, replays in the window, a broken input settings file, and a machine
+// without a display.
 
 #ifdef RUNFIRE_HAVE_SDL
 
@@ -16,6 +17,7 @@
 
 #include "platform/Bindings.h"
 #include "platform/sdl/SdlTestSupport.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -125,6 +127,33 @@ TEST_F(DesktopProgram, ScreenshotFollowsTheScript) {
   Png png(shot);
   ASSERT_NE(png.s, nullptr) << IMG_GetError();
   EXPECT_EQ(png.at(400, 305), (Rgb{255, 255, 255})) << "the progress bar, filled by the script";
+}
+
+// The window runs the same loop as the headless program: a replay written
+// headless plays back in the window on fixed frames and meets every checksum
+// of its record, and a record that differs stops the window as it stops
+// the headless program.
+TEST_F(DesktopProgram, AReplayInTheWindowMeetsTheChecksumsOfItsRecord) {
+  fs::path script = dir_ / "fill.txt", record = dir_ / "run.replay";
+  std::ofstream(script) << "0.1 call Canvas/Progress Slider.setValue 100\n0.2 pointer down 100 100\n";
+  std::string assets = "--assets '" + kAssets + "' ";
+  ASSERT_EQ(run("", "--headless " + assets + "--scene DisplayTest --seconds 1.5 --script '" + script.string() + "' --record '" +
+                        record.string() + "'"),
+            0)
+      << stderr_;
+  std::string recorded = rftest::readFile(record);
+  size_t at = recorded.find("checksum ");
+  ASSERT_NE(at, std::string::npos) << recorded;
+
+  EXPECT_EQ(runOffscreen(assets + "--window 320x180 --seconds 1.5 --script '" + record.string() + "'"), 0)
+      << stderr_;
+  EXPECT_EQ(stderr_.find("differs"), std::string::npos) << stderr_;
+
+  recorded[at + 9] = recorded[at + 9] == '0' ? '1' : '0';  // the first checksum, at second 1
+  fs::path wrong = dir_ / "wrong.replay";
+  std::ofstream(wrong) << recorded;
+  EXPECT_EQ(runOffscreen(assets + "--window 320x180 --seconds 1.5 --script '" + wrong.string() + "'"), 3);
+  EXPECT_NE(stderr_.find("the run differs from the record at second 1"), std::string::npos) << stderr_;
 }
 
 TEST_F(DesktopProgram, BrokenInputSettingsStopBeforeAnyWindow) {

@@ -1,0 +1,29 @@
+#include "enemies/Bomba.h"
+
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/Describe.h"
+#include "weapons/SpawnBulletController.h"
+
+RF_COMPONENT(Bomba)
+
+void Bomba::describe(rf::TypeBuilder<Bomba>& d) {
+  d.field("anim", &Bomba::anim);
+}
+
+void Bomba::explodir() {
+  if (anim) anim->setTrigger("Explodir");
+  if (rf::GameObject* ex = SpawnBulletController::poolExplosion()) {
+    ex->transform().setPosition(transform().position());
+    ex->setActive(true);
+  }
+}
+
+void Bomba::onContactEnter(rf::Collider& other) {
+  rf::GameObject& o = other.gameObject();
+  if (o.tag() == "Bullet" || o.tag() == "SuperBullet") {
+    o.setActive(false);
+    explodir();
+  }
+  if (o.tag() == "chao") explodir();
+}

@@ -1,0 +1,154 @@
+#include "enemies/Monster.h"
+
+#include <cmath>
+
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
+#include "platform/Collider.h"
+#include "platform/Describe.h"
+#include "platform/RunState.h"
+#include "platform/SettingsStore.h"
+#include "platform/Sound.h"
+#include "platform/World.h"
+#include "progress/ControlarGUI.h"
+#include "run/Audio.h"
+#include "run/PlayerController.h"
+#include "weapons/SpawnBulletController.h"
+
+RF_COMPONENT(Monster)
+
+int Monster::mortos = 0;
+RF_RUN_VALUE(Monster, mortos)
+
+namespace {
+
+constexpr double kFlashSeconds = 0.2;
+constexpr float kExplosionAhead = 0.2f;
+constexpr float kFallingGravity = 5;
+constexpr rf::Color kRed{1, 0, 0, 1};
+constexpr rf::Color kWhite{1, 1, 1, 1};
+
+}  // namespace
+
+void Monster::describe(rf::TypeBuilder<Monster>& d) {
+  d.field("anim", &Monster::anim);
+  d.field("Run", &Monster::Run);
+  d.field("Barra", &Monster::Barra);
+  d.field("sprite", &Monster::sprite);
+  d.field("MonsterRgb", &Monster::MonsterRgb);
+  d.field("Speed", &Monster::Speed);
+  d.field("atingido", &Monster::atingido);
+  d.field("Life", &Monster::Life);
+  d.field("lifeAcaba", &Monster::lifeAcaba);
+  d.field("GanhoXp", &Monster::GanhoXp);
+  d.field("ganhoXp", &Monster::ganhoXp);
+  d.op("DiminuirVida", &Monster::DiminuirVida);
+  d.op("deadMonstro", &Monster::deadMonstro);
+  d.op("iniciarMonstro", &Monster::iniciarMonstro);
+}
+
+bool Monster::morto() const {
+  return morreu_ || (anim && anim->getBool("Dead"));
+}
+
+void Monster::onCreate() {
+  if (Barra) MaxBarra = Barra->transform().localScale().x;
+  if (anim) anim->setBool("Run", Run);
+  if (rf::GameObject* label = ganhoXp.get()) {
+    if (auto* text = label->getComponentInChildren<rf::Text>()) {
+      char buf[32];
+      text->setText(TextoNumero::numero(buf, sizeof buf, "+", GanhoXp));
+    }
+  }
+  iniciarMonstro();
+}
+
+void Monster::iniciarMonstro() {
+  if (!Run) return;
+  if (anim) anim->setBool("Run", true);
+  if (MonsterRgb) MonsterRgb->setVelocity({Speed * PlayerController::SpeedGlobal, 0});
+}
+
+void Monster::atualizarBarra() {
+  if (!Barra) return;
+  rf::Vec3 s = Barra->transform().localScale();
+  s.x = Life > 0 ? lifeAcaba * MaxBarra / Life : 0;
+  Barra->transform().setLocalScale(s);
+}
+
+void Monster::levarDano(float d) {
+  lifeAcaba = lifeAcaba - d;
+  atualizarBarra();
+  if (anim && anim->hasParameter("Hit")) anim->setTrigger("Hit");
+  startRoutine(mudaCor());
+}
+
+rf::Routine Monster::mudaCor() {
+  if (sprite) sprite->setTint(kRed);
+  co_await rf::waitSeconds(kFlashSeconds);
+  if (sprite) sprite->setTint(kWhite);
+}
+
+void Monster::tocarAtingido() {
+  if (rf::SoundSource* s = Audio::play.get()) s->playOneShot(atingido);
+}
+
+void Monster::acertoDeBala(rf::GameObject& bala, float dano, bool desligar) {
+  levarDano(dano);
+  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
+    e->setActive(false);
+    e->setActive(true);
+    rf::Vec3 p = bala.transform().position();
+    e->transform().setPosition({p.x + kExplosionAhead, p.y, 0});
+  }
+  if (desligar) bala.setActive(false);
+  tocarAtingido();
+  if (lifeAcaba <= 0) deadMonstro();
+}
+
+void Monster::onContactEnter(rf::Collider& other) {
+  rf::GameObject& o = other.gameObject();
+  const std::string& tag = o.tag();
+  if (!morto() && (tag == "Bullet" || tag == "BulletNave"))
+    acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forca, StoredKeys::forcaFallback), true);
+  if (!morto() && tag == "SuperBullet")
+    acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback),
+                 false);
+  if (!morto() && tag == "Explosao") {
+    lifeAcaba = 0;
+    atualizarBarra();
+    startRoutine(mudaCor());
+    tocarAtingido();
+    deadMonstro();
+  }
+}
+
+void Monster::DiminuirVida(float vida) {
+  // A damage that is not a number would leave the monster unkillable.
+  if (morto() || !std::isfinite(vida)) return;
+  levarDano(vida);
+  if (lifeAcaba <= 0) deadMonstro();
+}
+
+void Monster::deadMonstro() {
+  // Also reachable from scene data: a second death grants nothing.
+  if (morto()) return;
+  morreu_ = true;
+  ++mortos;
+  if (anim) anim->setBool("Dead", true);
+  if (Barra) {
+    rf::Vec3 s = Barra->transform().localScale();
+    s.x = 0;
+    Barra->transform().setLocalScale(s);
+  }
+  const int nivel = ControlarGUI::nivel;
+  if (nivel != 0) ControlarGUI::xp += static_cast<float>(static_cast<long long>(GanhoXp) / nivel);
+  if (rf::GameObject* label = ganhoXp.get()) label->setActive(true);
+  if (MonsterRgb) {
+    rf::Vec2 v = MonsterRgb->velocity();
+    MonsterRgb->setVelocity({0, v.y});
+    const std::string& nome = gameObject().name();
+    if (nome == "Dragon" || nome == "Abelha") MonsterRgb->setGravityScale(kFallingGravity);
+  }
+  setEnabled(false);
+}

@@ -1,0 +1,17 @@
+#include "enemies/SpikeBall.h"
+
+#include "platform/Body.h"
+#include "platform/Describe.h"
+#include "run/PlayerController.h"
+
+RF_COMPONENT(SpikeBall)
+
+void SpikeBall::describe(rf::TypeBuilder<SpikeBall>& d) {
+  d.field("speed", &SpikeBall::speed);
+  d.field("rgb", &SpikeBall::rgb);
+}
+
+void SpikeBall::onActivate() {
+  speedFim = speed * PlayerController::SpeedGlobal;
+  if (rgb) rgb->setVelocity({speedFim, 0});
+}

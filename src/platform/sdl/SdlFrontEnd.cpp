@@ -1,0 +1,330 @@
+#include "platform/sdl/SdlFrontEnd.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/Art.h"
+#include "platform/Input.h"
+#include "platform/Sound.h"
+#include "platform/Synth.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlPainter.h"
+#include "platform/sdl/SdlRewardedVideo.h"
+#include "platform/sdl/SdlSoundBackend.h"
+#include "platform/sdl/SdlTextCache.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace rf {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kInputFile = "input.json";
+
+bool hasEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// Sends stderr to /dev/null while it lives.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// SDL's libraries, shut down last.
+struct SdlLibraries {
+  bool ttf = false, image = false;
+  ~SdlLibraries() {
+    if (image) IMG_Quit();
+    if (ttf) TTF_Quit();
+    SDL_Quit();
+  }
+};
+
+// Sources are stopped while the world goes; the back end is taken out only
+// after that, and before the sound device closes.
+struct SoundInstall {
+  bool installed = false;
+  ~SoundInstall() {
+    if (installed) installSoundBackend(nullptr);
+  }
+};
+
+// An asset folder without pictures or sounds has none to load.
+bool hasFolder(const std::string& assetRoot, const char* name) {
+  std::error_code ec;
+  return fs::is_directory(fs::path(assetRoot) / name, ec);
+}
+
+bool loadPictures(SdlPainter& painter, const std::string& assetRoot, std::string& error) {
+  if (!hasFolder(assetRoot, "art")) return true;
+  PictureStore art;
+  bool ok = art.load(assetRoot, error);
+  for (const std::string& name : art.names()) {
+    const rf::Image* img = art.get(name);
+    SdlPainter::Picture p;
+    p.width = img->width;
+    p.height = img->height;
+    p.frames = img->frames;
+    p.rgba = img->rgba.data();
+    p.framesPerSecond = img->framesPerSecond;
+    p.pixelsPerUnit = img->pixelsPerUnit;
+    p.sliceLeft = img->slice.left, p.sliceTop = img->slice.top;
+    p.sliceRight = img->slice.right, p.sliceBottom = img->slice.bottom;
+    std::string why;
+    if (!painter.addPicture(name, p, &why)) {
+      error += why + "\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+bool loadSounds(SdlSoundBackend& sound, const std::string& assetRoot, std::string& error) {
+  if (!hasFolder(assetRoot, "sound")) return true;
+  ClipStore clips;
+  bool ok = clips.load(assetRoot, error, SdlSoundBackend::kSampleRate);
+  for (const std::string& name : clips.names()) {
+    const Pcm* pcm = clips.get(name);
+    sound.addClip(ClipCatalogue::id(name), pcm->samples.data(), pcm->samples.size());
+  }
+  return ok;
+}
+
+}  // namespace
+
+// Members in the order they are made; they go in the reverse one.
+struct SdlFrontEnd::Impl {
+  explicit Impl(const Bindings& b) : bindings(b) {}
+
+  Options options;
+  Bindings bindings;
+  std::unique_ptr<SdlLibraries> libs;
+  SdlSoundBackend sound;
+  SoundInstall soundInstall;
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<SdlTextCache> text;
+  std::unique_ptr<SdlPainter> painter;
+  SdlRewardedVideo video;
+  bool videoInstalled = false;
+  std::unique_ptr<SdlInput> input;
+  bool focused = true;
+  double displayFrame = 1.0 / 60.0;
+  Uint64 ticksPerSecond = 1;
+  Uint64 lastFrame = 0;  // counter at the last realFrameTime()
+  Uint64 lastWait = 0;   // counter when the last wait() ended
+  bool firstFrame = true;
+
+  ~Impl() {
+    if (videoInstalled && &rewardedVideo() == &video) installRewardedVideo(nullptr);
+  }
+
+  void noteSize() {
+    int ww, wh, pw, ph;
+    window->windowSize(ww, wh);
+    window->outputSize(pw, ph);
+    input->setWindowSize(ww, wh, pw, ph);
+    video.setOutput(pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1,
+                    wh > 0 ? static_cast<float>(ph) / wh : 1);
+  }
+};
+
+bool SdlFrontEnd::hasDisplay() {
+  return hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY") || hasEnv("SDL_VIDEODRIVER");
+}
+
+std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::path& file,
+                                                                   const fs::path& dataDir) {
+  if (!file.empty()) return SdlInput::loadSettings(file);
+  fs::path path = dataDir / kInputFile;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    fs::create_directories(dataDir, ec);
+    std::ofstream out(path);
+    out << Bindings::defaultsText();
+    if (!out) std::fprintf(stderr, "runfire: cannot write the default input settings to %s\n", path.c_str());
+  }
+  return SdlInput::loadSettings(path);
+}
+
+SdlFrontEnd::SdlFrontEnd() = default;
+SdlFrontEnd::~SdlFrontEnd() = default;
+
+bool SdlFrontEnd::open(const Options& options, const Bindings& bindings, Input& in, std::string& whyNot) {
+  impl_ = std::make_unique<Impl>(bindings);
+  Impl& m = *impl_;
+  m.options = options;
+
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program's own save and quit cleanly
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  m.libs = std::make_unique<SdlLibraries>();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    whyNot = std::string("no display found (") + SDL_GetError() + ")";
+    impl_.reset();
+    return false;
+  }
+  m.libs->ttf = TTF_Init() == 0;
+  m.libs->image = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+
+  {
+    std::string why;
+    {
+      QuietStderr quiet;  // the sound libraries' own complaints; ours is the line below
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        why = SDL_GetError();
+      else if (!m.sound.open(&why))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (!m.sound.isOpen())
+      std::fprintf(stderr, "runfire: no sound device (%s); running silently\n", why.c_str());
+  }
+  m.sound.setVolumes(m.bindings.musicVolume(), m.bindings.effectsVolume());
+
+  SdlWindow::Options wo;
+  wo.width = options.windowWidth > 0 ? options.windowWidth : m.bindings.window().width;
+  wo.height = options.windowHeight > 0 ? options.windowHeight : m.bindings.window().height;
+  wo.fullscreen = options.fullscreen || m.bindings.window().fullscreen;
+  m.window = SdlWindow::open(wo, whyNot);
+  if (!m.window) {
+    impl_.reset();
+    return false;
+  }
+  SDL_Renderer* renderer = m.window->renderer();
+  m.text = std::make_unique<SdlTextCache>(renderer, kFontPath);
+  if (!m.text->isOpen()) std::fprintf(stderr, "runfire: %s; texts are not shown\n", m.text->error().c_str());
+  m.painter = std::make_unique<SdlPainter>(renderer, m.text->isOpen() ? m.text.get() : nullptr);
+  m.video.setAlwaysFails(options.videoFails);
+  m.input = std::make_unique<SdlInput>(m.bindings, in);
+  m.noteSize();
+  m.displayFrame = 1.0 / m.window->refreshRate();
+  m.ticksPerSecond = SDL_GetPerformanceFrequency();
+  m.lastFrame = m.lastWait = SDL_GetPerformanceCounter();
+  return true;
+}
+
+bool SdlFrontEnd::loadAssets(const std::string& assetRoot, std::string& broken) {
+  bool pictures = loadPictures(*impl_->painter, assetRoot, broken);
+  bool sounds = loadSounds(impl_->sound, assetRoot, broken);
+  return pictures && sounds;
+}
+
+void SdlFrontEnd::install() {
+  Impl& m = *impl_;
+  installRewardedVideo(&m.video);
+  m.videoInstalled = true;
+  if (m.sound.isOpen()) {
+    installSoundBackend(&m.sound);
+    m.soundInstall.installed = true;
+  }
+}
+
+SdlFrontEnd::Events SdlFrontEnd::poll() {
+  Impl& m = *impl_;
+  Events out;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) {
+      out.closed = true;
+      continue;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (m.options.fixedFrames || !m.focused) break;
+          m.focused = false;
+          m.input->releaseAll();
+          m.video.setPaused(true);
+          out.focusLost = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (m.options.fixedFrames || m.focused) break;
+          m.focused = true;
+          m.video.setPaused(false);
+          out.focusGained = true;
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          m.noteSize();
+          break;
+      }
+      continue;
+    }
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.sym == SDLK_F11 ||
+         (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
+      m.window->toggleFullscreen();
+      continue;
+    }
+    if (m.video.handle(e)) continue;
+    m.input->handle(e);
+  }
+  return out;
+}
+
+double SdlFrontEnd::realFrameTime() {
+  Impl& m = *impl_;
+  Uint64 now = SDL_GetPerformanceCounter();
+  double dt = m.firstFrame ? m.displayFrame : static_cast<double>(now - m.lastFrame) / m.ticksPerSecond;
+  m.firstFrame = false;
+  m.lastFrame = now;
+  return dt;
+}
+
+void SdlFrontEnd::paint(const DrawList* list, double gameSeconds) {
+  Impl& m = *impl_;
+  if (list) m.painter->paint(*list, gameSeconds);
+  m.video.paint(m.window->renderer(), *m.painter);
+  m.text->endFrame();
+}
+
+bool SdlFrontEnd::saveScreenshot(const std::string& path, std::string& error) {
+  return impl_->window->saveScreenshot(path, error);
+}
+
+void SdlFrontEnd::present() {
+  SDL_RenderPresent(impl_->window->renderer());
+}
+
+bool SdlFrontEnd::presentWaits() const {
+  bool minimized = (SDL_GetWindowFlags(impl_->window->window()) & SDL_WINDOW_MINIMIZED) != 0;
+  return impl_->window->hasVsync() && !minimized;
+}
+
+double SdlFrontEnd::displayFrameTime() const {
+  return impl_->displayFrame;
+}
+
+void SdlFrontEnd::wait(double seconds) {
+  Impl& m = *impl_;
+  double spent = static_cast<double>(SDL_GetPerformanceCounter() - m.lastWait) / m.ticksPerSecond;
+  if (spent < seconds) SDL_Delay(static_cast<Uint32>((seconds - spent) * 1000));
+  m.lastWait = SDL_GetPerformanceCounter();
+}
+
+}  // namespace rf

@@ -1,0 +1,102 @@
+#pragma once
+// The desktop's front end on SDL: start-up, the window's events, showing a
+// frame and keeping to the display's pace. It holds the SDL back ends
+// (window, painter, text, sound, input, rewarded video) and knows no game:
+// what a focus change or a closed window means is for its owner to decide.
+//
+// Start-up, in this order (each step only after the one before worked):
+//   1. loadInputSettings(), before SDL starts: a broken settings file stops
+//      the program before any window opens;
+//   2. open(): SDL and its libraries, sound (a machine without a sound device
+//      runs silently, saying so on stderr), the window with its renderer,
+//      the font (without it texts are not shown), the painter, the rewarded
+//      video and the input. Input's screen size is set here, so cameras fit
+//      the window as the first scene loads;
+//   3. loadAssets(): textures and clips of every picture and sound of the
+//      asset folder, made once;
+//   4. install(): the sound back end (when a device opened) and the rewarded
+//      video become the engine's; the destructor takes them out again.
+// The front end must outlive the World that plays through it.
+//
+// Each frame: poll(), then paint() with the frame's draw list, present(),
+// and wait() where the display does not pace the loop itself.
+//
+// This header includes no SDL, so the program that wires it up does not
+// either.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/Bindings.h"
+
+namespace rf {
+
+class DrawList;
+class Input;
+
+class SdlFrontEnd {
+ public:
+  struct Options {
+    int windowWidth = 0, windowHeight = 0;  // window coordinates; 0 takes the settings' size
+    bool fullscreen = false;                // or the settings' own choice
+    // Fixed frames for a picture (--screenshot): focus changes are not
+    // reported and nothing waits.
+    bool fixedFrames = false;
+    bool videoFails = false;  // the rewarded video answers Failed without showing
+  };
+  // What happened since the last poll(). Focus changes are reported only
+  // when they change: a lost focus has let go of everything held and paused
+  // the rewarded video; a gained one has let the video run again.
+  struct Events {
+    bool closed = false;
+    bool focusLost = false;
+    bool focusGained = false;
+  };
+
+  // A display to open a window on: DISPLAY, WAYLAND_DISPLAY or
+  // SDL_VIDEODRIVER is set.
+  static bool hasDisplay();
+  // The input settings: `file` when it is not empty, else input.json in
+  // dataDir, written there with the defaults when it is missing. Key names
+  // are checked with SDL; the error is one line naming the file.
+  static std::variant<Bindings, std::string> loadInputSettings(const std::filesystem::path& file,
+                                                               const std::filesystem::path& dataDir);
+
+  SdlFrontEnd();
+  ~SdlFrontEnd();
+  SdlFrontEnd(const SdlFrontEnd&) = delete;
+  SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+  // Step 2. False, with the reason in whyNot, when no window can be had
+  // (SDL or the window cannot start); the object is then unusable. The
+  // bindings are copied; `input` must outlive this object.
+  bool open(const Options& options, const Bindings& bindings, Input& input, std::string& whyNot);
+  // Step 3. False, with one line per broken file in `broken`, when some of
+  // the asset folder's pictures or sounds cannot be made.
+  bool loadAssets(const std::string& assetRoot, std::string& broken);
+  // Step 4.
+  void install();
+
+  Events poll();
+  // Real seconds since the last call (one frame of the display at the first).
+  double realFrameTime();
+  // The frame's picture (no list: black), with the rewarded video over it.
+  // gameSeconds chooses the frames of looping pictures.
+  void paint(const DrawList* list, double gameSeconds);
+  // Writes what paint() drew as PNG; before present().
+  bool saveScreenshot(const std::string& path, std::string& error);
+  void present();
+  // Whether present() itself waits for the display (vsync, window shown).
+  bool presentWaits() const;
+  double displayFrameTime() const;
+  // Waits until `seconds` have passed since the last wait ended.
+  void wait(double seconds);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rf

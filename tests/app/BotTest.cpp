@@ -1,0 +1,153 @@
+// The bot's shooting: taps at what can be shot in its bullets' line, and a
+// super shot charged while nothing is in sight.
+#include "app/Bot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/Describe.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/SettingsStore.h"
+#include "platform/World.h"
+#include "run/PlayerController.h"
+#include "weapons/SpawnBulletController.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A target that counts the bullets that reach it and stops them.
+class AlvoDeTeste : public rf::Component {
+ public:
+  static void describe(rf::TypeBuilder<AlvoDeTeste>&) {}
+  int normal = 0, super = 0;
+  void onContactEnter(rf::Collider& other) override {
+    rf::GameObject& o = other.gameObject();
+    if (o.tag() == "Bullet") ++normal;
+    if (o.tag() == "SuperBullet") ++super;
+    if (o.tag() == "Bullet" || o.tag() == "SuperBullet") o.setActive(false);
+  }
+};
+RF_COMPONENT(AlvoDeTeste)
+
+class BotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rf::installSettings(&store);
+    rf::installInput(&in);
+    in.setScreenSize(1920, 1080);
+    rf::resetLayerCollisions();
+    world.setAssetRoot(RUNFIRE_TEST_DATA "/weapons");
+    ASSERT_TRUE(world.loadSceneNow("Alvos")) << world.lastError();
+    player = world.findObject("Player");
+    gun = player->getComponentInChildren<SpawnBulletController>();
+    alvoObject = world.findObject("Alvos")->findChild("Alvo");
+    ASSERT_TRUE(gun && alvoObject);
+    alvo = alvoObject->getComponent<AlvoDeTeste>();
+    options.targets = {"AlvoDeTeste"};
+    player->getComponent<PlayerController>()->Inicio();
+  }
+  void TearDown() override {
+    rf::installInput(nullptr);
+    rf::installSettings(nullptr);
+    rf::resetLayerCollisions();
+  }
+  // Plays `n` frames with the bot, feeding its buttons to the input.
+  void play(rf::Bot& bot, int n) {
+    for (int i = 0; i < n; ++i) {
+      actions.clear();
+      bot.think(world, actions);
+      for (const rf::ScriptAction& a : actions) {
+        if (a.kind == rf::ScriptActionKind::Press && a.name == "Fire") gun->SuperShoot();
+        if (a.kind == rf::ScriptActionKind::Release && a.name == "Fire") gun->Shoot();
+      }
+      world.frame(kFrame);
+    }
+  }
+  // The target switched on `ahead` units in front of the runner, `up` above its centre.
+  void placeTarget(float ahead, float up) {
+    rf::Vec3 p = player->transform().position();
+    alvoObject->transform().setPosition({p.x + ahead, p.y + up, 0});
+    alvoObject->setActive(true);
+  }
+
+  rf::SettingsStore store;
+  rf::Input in;
+  rf::World world;
+  rf::GameObject* player = nullptr;
+  rf::GameObject* alvoObject = nullptr;
+  AlvoDeTeste* alvo = nullptr;
+  SpawnBulletController* gun = nullptr;
+  rf::BotOptions options;
+  std::vector<rf::ScriptAction> actions;
+};
+
+TEST_F(BotTest, ItTapsAtATargetInItsBulletsLineOnly) {
+  struct Case {
+    const char* what;
+    float ahead, up;
+    bool dead, shot;
+  };
+  const Case cases[] = {
+      {"inLine", 10, 0, false, true},
+      {"offScreen", 20, 0, false, false},
+      {"overhead", 6, 2, false, false},
+      {"behind", -3, 0, false, false},
+      {"dead", 8, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rf::Bot bot(options);
+    alvo->normal = 0;
+    placeTarget(c.ahead, c.up);
+    alvoObject->getComponent<rf::Animator>()->setBool("Dead", c.dead);
+    play(bot, 40);
+    EXPECT_EQ(bot.shots() > 0, c.shot);
+    EXPECT_EQ(alvo->normal > 0, c.shot);
+    EXPECT_EQ(bot.superShots(), 0);
+    // Taps come 0.2 s apart at most: the bullets that hit are not a stream.
+    EXPECT_LE(bot.shots(), 40 / 12 + 1);
+    alvoObject->setActive(false);
+  }
+}
+
+TEST_F(BotTest, ItChargesWhileNothingIsInSightAndFiresTheSuperShotAtTheNextTarget) {
+  options.jumpSpikes = false;
+  rf::Bot bot(options);
+  play(bot, 5 * 60 + 30);  // 4 s of nothing, then the charge completes
+  EXPECT_TRUE(gun->contagemSuper);
+  EXPECT_EQ(bot.shots(), 0);
+  placeTarget(12, 0);
+  play(bot, 60);
+  EXPECT_EQ(bot.superShots(), 1);
+  EXPECT_EQ(alvo->super, 1);
+  EXPECT_FALSE(gun->contagemSuper);
+}
+
+TEST_F(BotTest, ANearTargetGetsWhatIsReadyBeforeTheChargeIsComplete) {
+  rf::Bot bot(options);
+  play(bot, 4 * 60 + 20);  // the charge has begun a few frames ago
+  ASSERT_FALSE(gun->contagemSuper);
+  placeTarget(3, 0);
+  play(bot, 2);
+  EXPECT_EQ(bot.shots(), 1);
+  play(bot, 20);
+  EXPECT_EQ(bot.superShots(), 0);
+  EXPECT_GE(alvo->normal, 1);
+  EXPECT_EQ(alvo->super, 0);
+}
+
+TEST_F(BotTest, WithoutShootingItNeverTouchesFire) {
+  options.shoot = false;
+  rf::Bot bot(options);
+  placeTarget(8, 0);
+  play(bot, 300);
+  EXPECT_EQ(bot.shots(), 0);
+  EXPECT_EQ(alvo->normal, 0);
+}
+
+}  // namespace

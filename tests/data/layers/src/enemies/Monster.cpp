@@ -1,0 +1,3 @@
+#include "weapons/Gun.h"
+#include "run/Runner.h"
+#include "ship/Laser.h"

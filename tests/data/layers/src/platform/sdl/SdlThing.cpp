@@ -1,0 +1,3 @@
+#include <SDL.h>
+#include "platform/Engine.h"
+#include "game/StoredKeys.h"

@@ -1,0 +1,3 @@
+#include <nlohmann/json.hpp>
+#include "progress/Hud.h"
+#include "enemies/Monster.h"
