@@ -35,7 +35,7 @@ namespace rf {
 std::string inQuotes(std::string_view s);
 // A number as messages show it: 0.25, 1e+06, 3.
 std::string formatNumber(double v);
-// The JSON path of a member ("a.b"; just "b" below the top level) or of an
+// The JSON path of a member ("a.b", or "b" at the top level) or of an
 // element ("a[3]").
 std::string jsonPath(std::string_view path, std::string_view key);
 std::string jsonPath(std::string_view path, size_t index);
@@ -72,7 +72,7 @@ std::string numberProblem(const J& v, double lo, double hi, double& out) {
 template <class J>
 std::string integerProblem(const J& v, long long lo, long long hi, long long& out) {
   if (!v.is_number_integer()) return std::string("expected an int, got ") + v.type_name();
-  if (v.is_number_unsigned() && v.template get<uint64_t>() > static_cast<uint64_t>(hi))
+  if (v.is_number_unsigned() && (hi < 0 || v.template get<uint64_t>() > static_cast<uint64_t>(hi)))
     return v.dump() + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")";
   long long i = v.template get<long long>();
   if (i < lo || i > hi)
