@@ -108,9 +108,12 @@ bool readVoiceShape(Reader& r, const Json& j, Voice& v, const std::string& where
     std::string at = jsonPath(where, "arpeggio");
     if (!it->is_array() || it->empty()) return r.fail(at, "expected a list of semitone offsets");
     v.arpeggio.clear();
-    for (const Json& n : *it) {
+    for (size_t i = 0; i < it->size(); ++i) {
+      const Json& n = (*it)[i];
+      double semitones = 0;
       if (!n.is_number()) return r.fail(at, "expected a list of semitone offsets");
-      v.arpeggio.push_back(n.get<double>());
+      if (!r.number(n, jsonPath(at, i), -48, 48, semitones)) return false;
+      v.arpeggio.push_back(semitones);
     }
   }
   return true;

@@ -127,6 +127,8 @@ TEST(JsonReaderTest, EveryFileKindRefusesNumbersOutOfRange) {
       {sound, R"({"duration": 0.2, "layers": [{"wave": "sine", "freq": 1e300}]})",
        "s.json: layers[0].freq: 1e+300 is out of range (0 to 100000)"},
       {sound, R"({"duration": -1, "layers": [{"wave": "noise"}]})", "s.json: duration: -1 is out of range"},
+      {sound, R"({"duration": 0.2, "layers": [{"wave": "sine", "freq": 440, "arpeggio": [0, 1e300]}]})",
+       "s.json: layers[0].arpeggio[1]: 1e+300 is out of range (-48 to 48)"},
       {settings, R"({"volume": {"music": 1e999}})", "input.json: volume.music: number out of range (1e999)"},
       {settings, R"({"window": {"width": -640}})", "input.json: window.width: -640 is out of range"},
   };
