@@ -85,10 +85,10 @@ bool hasFolder(const std::string& assetRoot, const char* name) {
 
 bool loadPictures(SdlPainter& painter, const std::string& assetRoot, std::string& error) {
   if (!hasFolder(assetRoot, "art")) return true;
-  ArtCatalogue art;
+  PictureStore art;
   bool ok = art.load(assetRoot, error);
   for (const std::string& name : art.names()) {
-    const rf::Image* img = art.getImage(name);
+    const rf::Image* img = art.get(name);
     SdlPainter::Picture p;
     p.width = img->width;
     p.height = img->height;
@@ -109,10 +109,10 @@ bool loadPictures(SdlPainter& painter, const std::string& assetRoot, std::string
 
 bool loadSounds(SdlSoundBackend& sound, const std::string& assetRoot, std::string& error) {
   if (!hasFolder(assetRoot, "sound")) return true;
-  SoundCatalogue clips;
+  ClipStore clips;
   bool ok = clips.load(assetRoot, error, SdlSoundBackend::kSampleRate);
   for (const std::string& name : clips.names()) {
-    const Pcm* pcm = clips.getClip(name);
+    const Pcm* pcm = clips.get(name);
     sound.addClip(ClipCatalogue::id(name), pcm->samples.data(), pcm->samples.size());
   }
   return ok;
