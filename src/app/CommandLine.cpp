@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/Names.h"
+
 namespace rf {
 
 const char* helpText() {
@@ -96,7 +98,10 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
     else if (a == "--scene" || a == "--data-dir" || a == "--script" || a == "--record" || a == "--screenshot" ||
              a == "--assets" || a == "--settings") {
       if (!value(v)) return a + " needs a value";
-      if (a == "--scene") o.scene = v;
+      if (a == "--scene") {
+        if (std::string problem = nameProblem(v); !problem.empty()) return "--scene: the name '" + v + "' " + problem;
+        o.scene = v;
+      }
       else if (a == "--data-dir") o.dataDir = v;
       else if (a == "--script") o.script = v;
       else if (a == "--record") o.record = v;

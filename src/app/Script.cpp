@@ -1,4 +1,5 @@
 #include "app/Script.h"
+#include "platform/Names.h"
 
 #include <array>
 #include <cerrno>
@@ -200,6 +201,8 @@ class Parser {
     } else if (key == "scene") {
       if (script_.scene) return reject(line, "duplicate '# scene' line in the replay header");
       if (value.empty()) return rejectForm(line, "# scene NAME", whole);
+      if (std::string problem = nameProblem(value); !problem.empty())
+        return reject(line, "scene name '" + std::string(value) + "' " + problem);
       script_.scene = std::string(value);
     } else if (key == "build") {
       if (script_.build) return reject(line, "duplicate '# build' line in the replay header");
@@ -291,6 +294,8 @@ class Parser {
       }
       case ScriptActionKind::Scene:
         if (args.empty()) return rejectForm(line, "scene NAME", rest);
+        if (std::string problem = nameProblem(args); !problem.empty())
+          return reject(line, "scene name '" + std::string(args) + "' " + problem);
         a.name = std::string(args);
         return true;
       case ScriptActionKind::Checksum: {

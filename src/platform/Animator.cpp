@@ -81,6 +81,10 @@ std::string controllerPath(const std::string& assetRoot, std::string_view name) 
 const AnimatorController* AnimatorController::load(const std::string& assetRoot, std::string_view name,
                                                    std::string& error) {
   static std::unordered_map<std::string, std::unique_ptr<AnimatorController>> cache;
+  if (std::string problem = nameProblem(name); !problem.empty()) {
+    error = "animation controller name '" + std::string(name) + "' " + problem;
+    return nullptr;
+  }
   std::string path = controllerPath(assetRoot, name);
   if (auto it = cache.find(path); it != cache.end()) return it->second.get();
   std::error_code ec;
@@ -113,7 +117,7 @@ int AnimatorController::findState(std::string_view name) const {
 }
 
 bool animationControllerExists(const std::string& assetRoot, std::string_view name) {
-  if (name.empty()) return false;
+  if (!nameProblem(name).empty()) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(controllerPath(assetRoot, name), ec);
 }

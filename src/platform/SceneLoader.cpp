@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/DataFile.h"
+#include "platform/Names.h"
 
 namespace rf {
 
@@ -26,11 +27,19 @@ SceneLoad* SceneLoader::loadSceneAsync(std::string name) {
   if (load_)
     for (GameObject* r : load_->roots_) world_.destroyImmediate(*r);
   load_ = std::make_unique<SceneLoad>();
+  if (std::string problem = nameProblem(name); !problem.empty()) {
+    load_->error_ = "scene name '" + name + "' " + problem;
+    std::fprintf(stderr, "runfire: %s\n", load_->error_.c_str());
+  }
   load_->scene_ = std::move(name);
   return load_.get();
 }
 
 bool SceneLoader::loadSceneNow(std::string name) {
+  if (std::string problem = nameProblem(name); !problem.empty()) {
+    lastError_ = "scene name '" + name + "' " + problem;
+    return false;
+  }
   std::vector<GameObject*> built;
   std::string error;
   if (!buildSceneFile(world_, scenePath(name), built, error)) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/DataFile.h"
+#include "platform/Names.h"
 #include "platform/World.h"
 
 namespace rf {
@@ -11,6 +12,10 @@ namespace rf {
 GameObject* TemplateStore::load(std::string_view name, std::string& error) {
   std::string key(name);
   if (auto it = byName_.find(key); it != byName_.end()) return it->second;
+  if (std::string problem = nameProblem(key); !problem.empty()) {
+    error = "template name '" + key + "' " + problem;
+    return nullptr;
+  }
   const std::string& root = world_.assetRoot();
   for (const char* dir : {"/resources/", "/templates/"}) {
     std::string path = root + dir + key + ".json";

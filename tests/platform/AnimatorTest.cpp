@@ -488,6 +488,11 @@ TEST_F(AnimatorTest, ControllersAreLoadedOnceAndTheirNamesChecked) {
   EXPECT_EQ(load("events")->name(), "events");
   EXPECT_TRUE(animationControllerExists(RUNFIRE_TEST_DATA, "events"));
   EXPECT_FALSE(animationControllerExists(RUNFIRE_TEST_DATA, "no_such_controller"));
+  // The file this name leads to exists, but a name never leaves its folder.
+  EXPECT_FALSE(animationControllerExists(RUNFIRE_TEST_DATA, "../animations/events"));
+  std::string error;
+  EXPECT_EQ(AnimatorController::load(world, "../animations/events", error), nullptr);
+  EXPECT_NE(error.find("'../animations/events' holds '/'"), std::string::npos) << error;
   EXPECT_FALSE(animationControllerExists(RUNFIRE_TEST_DATA, ""));
 }
 

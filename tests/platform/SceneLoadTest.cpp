@@ -120,8 +120,35 @@ TEST_F(SceneLoadTest, ASceneThatLoadsTheNextWhileItIsCreatedHandsOver) {
   EXPECT_NE(world.findObject("Loader"), nullptr);
 }
 
-TEST_F(SceneLoadTest, ATemplateNameTheFileSystemRefusesIsMissing) {
-  EXPECT_EQ(world.loadTemplate(std::string(5000, 'x')), nullptr);
+// Names are names: none may lead out of its folder (a file that exists one
+// level up, outside the scenes and templates folders, is never read).
+TEST_F(SceneLoadTest, NamesThatWouldLeaveTheirFolderAreRefusedWithTheReason) {
+  std::ofstream(dir / "Outside.json") << R"({ "objects": [ { "name": "Escaped" } ] })";
+  struct Case {
+    std::string name;
+    const char* why;
+  };
+  const Case cases[] = {{"../Outside", "holds '/'"},
+                        {"..", "holds '..'"},
+                        {"a\\b", "holds '\\'"},
+                        {std::string("Fir\x01st"), "control character"},
+                        {"", "is empty"},
+                        {std::string(5000, 'x'), "longer than 200 bytes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(world.loadTemplate(c.name), nullptr);
+    EXPECT_NE(world.lastError().find(c.why), std::string::npos) << world.lastError();
+    EXPECT_FALSE(world.loadSceneNow(c.name));
+    EXPECT_NE(world.lastError().find(c.why), std::string::npos) << world.lastError();
+    SceneLoad* load = world.loadSceneAsync(c.name);
+    load->allowActivation = true;
+    world.frame(kFrame);
+    world.frame(kFrame);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_NE(load->error().find(c.why), std::string::npos) << load->error();
+  }
+  EXPECT_EQ(world.findObject("Escaped"), nullptr);
+  EXPECT_EQ(world.loadTemplate("Missing Template"), nullptr);
   EXPECT_NE(world.lastError().find("no template named"), std::string::npos) << world.lastError();
 }
 
