@@ -15,10 +15,16 @@ RF_COMPONENT(NaveController)
 bool NaveController::acabouNave = false;
 bool NaveController::desButon = false;
 int NaveController::Comandos = 0;
+int NaveController::voos = 0;
+int NaveController::perdas = 0;
+int NaveController::lasers = 0;
 
 RF_RUN_VALUE(NaveController, acabouNave)
 RF_RUN_VALUE(NaveController, desButon)
 RF_RUN_VALUE(NaveController, Comandos)
+RF_RUN_VALUE(NaveController, voos)
+RF_RUN_VALUE(NaveController, perdas)
+RF_RUN_VALUE(NaveController, lasers)
 
 namespace {
 constexpr float kClimbSpeed = 15;
@@ -138,6 +144,7 @@ void NaveController::darLaser(rf::GameObject& poder) {
   copia.transform().setLocalPosition(kLaserPlace);
   rf::destroy(poder);
   rf::destroy(copia, kLaserSeconds);
+  ++lasers;
 }
 
 void NaveController::DiminuirVida(float vida) {
@@ -153,6 +160,7 @@ void NaveController::destruir() {
   invuneravel = false;
   if (sprite) sprite->setVisible(true);
   acabouNave = true;
+  ++perdas;
   if (barra) {
     rf::Transform& t = barra->transform();
     rf::Vec3 s = t.localScale();

@@ -46,6 +46,11 @@ class NaveController : public rf::Component {
   static bool acabouNave;  // the ship has been destroyed and the current flight is over
   static bool desButon;    // the ship's controls are enabled (the initial climb is done)
   static int Comandos;     // steering: 0 hold height, 1 down, 2 up; other values change nothing
+  // Counts since the program started, for run reports: flights begun (by the
+  // runner's flight start), ships destroyed, laser power-ups taken.
+  static int voos;
+  static int perdas;
+  static int lasers;
 
   // ---- scene data ----
   float speed = 0;                         // vertical steering speed, units per second

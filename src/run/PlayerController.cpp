@@ -227,6 +227,7 @@ void PlayerController::iniciarVoo(rf::GameObject& ativador) {
   ativador.setActive(false);
   NaveController::acabouNave = false;
   invuneravel = false;
+  ++NaveController::voos;
   if (PlayerRgb) PlayerRgb->setGravityScale(0);
   cameraNave(true);
   destruirFins();
