@@ -10,6 +10,7 @@
 #include "ship/BulletNave.h"
 #include "ship/InstanciarLaser.h"
 #include "ship/LaserBeam.h"
+#include "ship/LaserController.h"
 #include "ship/ShipFixture.h"
 #include "weapons/SpawnBulletController.h"
 
@@ -173,6 +174,38 @@ TEST_F(ArmasNaveTest, PowerUpsAppearAheadOfTheRunnerInTheFlightBand) {
     EXPECT_LE(at.y, 12);
     EXPECT_EQ(at.y, std::floor(at.y));
   }
+}
+
+// ---------------------------------------------------------------- dragging
+
+TEST_F(ArmasNaveTest, ADraggedObjectFollowsThePointerByItsSpeedUntilLetGo) {
+  rf::GameObject& cam = world.createObject("Camera");
+  cam.addComponent<rf::Camera>();
+  rf::GameObject& o = world.createObject("Arrastado");
+  o.transform().setPosition({1, 0, 0});
+  auto& arrasto = o.addComponent<LaserController>();
+  arrasto.speed = 10;
+  rf::Camera& c = *cam.getComponent<rf::Camera>();
+  const rf::Vec2 centro{400, 300}, direita{600, 300};
+  const rf::Vec2 w0 = c.screenToWorld(centro), w1 = c.screenToWorld(direita);
+  in.setPointerPosition(centro);
+  in.setPointerButton(true);
+  steps(1);  // pressed: the offset is taken, and the first step toward pointer − offset stays put
+  EXPECT_TRUE(arrasto.isDragging);
+  EXPECT_FLOAT_EQ(arrasto.offset.x, w0.x - 1);
+  EXPECT_FLOAT_EQ(o.transform().position().x, 1);
+  in.setPointerPosition(direita);
+  steps(1);
+  // A fifth of the way (10 × 0.02) toward where the pointer drags it.
+  const float alvo = w1.x - arrasto.offset.x;
+  EXPECT_NEAR(o.transform().position().x, 1 + (alvo - 1) * 0.2f, 1e-4f);
+  in.setPointerButton(false);
+  steps(1);
+  EXPECT_FALSE(arrasto.isDragging);
+  const float solto = o.transform().position().x;
+  in.setPointerPosition(centro);
+  steps(2);
+  EXPECT_FLOAT_EQ(o.transform().position().x, solto);
 }
 
 }  // namespace
