@@ -7,6 +7,7 @@
 #include "platform/Describe.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
+#include "enemies/Monster.h"
 
 RF_COMPONENT(LaserBeam)
 
@@ -132,8 +133,9 @@ void LaserBeam::apagarEfeitos() {
 
 void LaserBeam::ferir(rf::GameObject& alvo) {
   if (alvo.tag() == "DeadNave") {
-    rf::callOperation(alvo, "Monster", "DiminuirVida", static_cast<float>(laserDamage) + kMonsterBonus);
+    if (Monster* m = alvo.getComponent<Monster>()) m->DiminuirVida(static_cast<float>(laserDamage) + kMonsterBonus);
   } else if (alvo.tag() == "FimDrag") {
+    // The dragon lives in the folder above this one: reached by name.
     rf::callOperation(alvo, "BossDrag", "DiminuirVida", static_cast<float>(laserDamage));
   }
 }

@@ -12,6 +12,7 @@
 #include "ship/LaserBeam.h"
 #include "ship/LaserController.h"
 #include "ship/ShipFixture.h"
+#include "support/AllocationCounter.h"
 #include "weapons/SpawnBulletController.h"
 
 namespace shiptest {
@@ -55,6 +56,38 @@ TEST_F(ArmasNaveTest, TheGunFiresItsTenBulletsRoundRobinFromTheSecond) {
   a.Shoot();  // the eleventh: entry 1 again, back at the muzzle while it flies
   EXPECT_EQ(a.conteBullet, 1);
   EXPECT_FLOAT_EQ(a.bulletList[1]->transform().position().x, a.transform().position().x);
+}
+
+TEST_F(ArmasNaveTest, SteeringAndFiringAllocateNothing) {
+  noAr(10);
+  auto round = [&] {
+    for (int c : {2, 0, 1, 0}) {
+      nave->ccomandos(c);
+      arma().Shoot();
+      steps(5);
+    }
+  };
+  for (int i = 0; i < 3; ++i) round();  // every bullet once: the object indexes know them all
+  rftest::AllocationCounter count;
+  round();
+  EXPECT_EQ(count.count(), 0);
+}
+
+// The beam's own steps; what the damaged side does is its own affair.
+TEST_F(ArmasNaveTest, ABeamThatKeepsHittingOrKeepsGrowingAllocatesNothing) {
+  rf::GameObject& alvo = coisa("Parede", "Dead", {6, 10, 0});
+  laserLigado({0, 10, 0});
+  steps(2);  // the effects are made once per hit sequence
+  {
+    rftest::AllocationCounter count;
+    steps(10);
+    EXPECT_EQ(count.count(), 0);
+  }
+  alvo.setActive(false);
+  steps(2);
+  rftest::AllocationCounter count;
+  steps(10);
+  EXPECT_EQ(count.count(), 0);
 }
 
 struct Recusa {
