@@ -20,6 +20,7 @@ TEST(GameSegments, EveryGroundSegmentCanBePassedAtSpeedsSixToNine) {
       gametest::AutopilotOptions o;
       o.seed = seed;
       o.speed = speed;
+      o.board = false;  // on foot throughout, so every ground segment comes
       // Long enough for all twelve templates to come (about 420 units in all).
       o.seconds = 500 / speed;
       gametest::AutopilotRun play = gametest::playJogo(o, data.string());
