@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BossFixture.h"
+#include "../level/LevelFixture.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "progress/ControlarGUI.h"
@@ -76,8 +77,10 @@ TEST_F(BossDragTest, EachTemplateIsStrongerFasterAndLooksDifferentFromTheLast) {
 }
 
 TEST_F(BossDragTest, TheEntranceLocksTheGunsRoarsAtTwoFlamesAtThreeAndFightsAtFour) {
-  ControlarGUI::xp = 300;
+  ready->addComponent<leveltest::ActivationSpot>();
+  leveltest::ActivationSpot::seen().clear();
   BossDrag& d = dragao();
+  EXPECT_EQ(leveltest::ActivationSpot::seen().size(), 1u) << "the Ready? banner switched off and on";
   EXPECT_TRUE(SpawnCenario::BossActive);
   EXPECT_TRUE(ControlarGUI::travarXp);
   EXPECT_EQ(music->clip().value, "music-boss");
@@ -199,30 +202,34 @@ TEST_F(BossDragTest, TheBreathBurnsFiveSecondsWhileTheDragonCannotBeHurt) {
 TEST_F(BossDragTest, FireBallsComeInTurnWithTheTagAndLayerOfTheMode) {
   BossDrag& d = lutando();
   d.stopAllRoutines();
-  const rf::GameObject* primeira = SpawnBulletController::bulletFogo[1].get();
   struct Caso {
     bool voando;
     float transy;
+    int entrada;  // the pool entry thrown
     const char* tag;
     int camada;  // -1: the ball keeps the layer it had
   };
   // clang-format off
   const Caso casos[] = {
-    {false, -2.5f,  "Dead",     0},
-    {false, -0.35f, "Dead",     10},
-    {false, 1.65f,  "Dead",     11},
-    {false, 3.7f,   "Dead",     14},
-    {false, 1.8f,   "Dead",     -1},
-    {true,  3.7f,   "DeadNave", 0},
+    {false, -2.5f,  1, "Dead",     0},
+    {false, -0.35f, 2, "Dead",     10},
+    {false, 1.65f,  0, "Dead",     11},
+    {false, 3.7f,   1, "Dead",     14},
+    {false, 1.8f,   2, "Dead",     -1},
+    {true,  3.7f,   0, "DeadNave", 0},
   };
   // clang-format on
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.transy);
     fly(c.voando);
     d.transy = c.transy;
-    rf::GameObject* bola = SpawnBulletController::bulletFogo[(d.conte + 1) % 3].get();
-    bola->setLayer(7);
+    for (auto& b : SpawnBulletController::bulletFogo) {
+      b->setActive(false);
+      b->setLayer(7);
+    }
     d.Shoot();
+    ASSERT_EQ(bolasLigadas(), 1);
+    rf::GameObject* bola = SpawnBulletController::bulletFogo[c.entrada].get();
     EXPECT_TRUE(bola->activeSelf());
     EXPECT_EQ(bola->tag(), c.tag);
     EXPECT_EQ(bola->layer(), c.camada < 0 ? 7 : c.camada);
@@ -230,15 +237,13 @@ TEST_F(BossDragTest, FireBallsComeInTurnWithTheTagAndLayerOfTheMode) {
     EXPECT_FLOAT_EQ(em.x, boca.x);
     EXPECT_FLOAT_EQ(em.y, boca.y);
   }
-  // Six shots from entry 1 on: the fourth was the first one's entry again.
-  EXPECT_EQ(d.conte, 0);
-  EXPECT_EQ(SpawnBulletController::bulletFogo[(0 + 1) % 3].get(), primeira);
+  // Not active (the roar, the breath): no ball, no sound.
   d.comecar = false;
-  fly(false);
-  const int antes = d.conte;
+  for (auto& b : SpawnBulletController::bulletFogo) b->setActive(false);
   d.Shoot();
   d.AudioShoot();
-  EXPECT_EQ(d.conte, antes);
+  EXPECT_EQ(bolasLigadas(), 0);
+  EXPECT_EQ(played("dragon-shot"), 0);
 }
 
 TEST_F(BossDragTest, EachKindOfHitTakesItsDamageWithItsEffects) {
