@@ -17,9 +17,7 @@ AudioBoss* AudioBoss::principal() {
   return camera ? camera->getComponent<AudioBoss>() : nullptr;
 }
 
-void AudioBoss::onCreate() {
-  playerAudio = getComponent<rf::SoundSource>();
-}
+void AudioBoss::onCreate() { playerAudio = getComponent<rf::SoundSource>(); }
 
 void AudioBoss::tocar(const rf::ClipName& clip) {
   rf::SoundSource* s = playerAudio.get();

@@ -209,8 +209,10 @@ rf::Routine BossDrag::BrilhoDourado() {
   co_await rf::waitSeconds(kPiscar);
   pintar(kCinza);
   co_await rf::waitSeconds(kPiscar);
-  if (invuneravel) startRoutine(BrilhoDourado());
-  else pintar(kBranco);
+  if (invuneravel)
+    startRoutine(BrilhoDourado());
+  else
+    pintar(kBranco);
 }
 
 rf::Routine BossDrag::Apagar() { return LimpezaBoss::apagar(-1); }
@@ -227,8 +229,10 @@ void BossDrag::onFrame() {
     y = y + (transy - y) * std::min(1.0f, rf::deltaTime() * rate);
     t.setPosition({p.x, y, 0});
   } else if (disp) {
-    if (rf::Random::range(0, 8) == 1) startRoutine(DispararFogo());
-    else startRoutine(Disparar());
+    if (rf::Random::range(0, 8) == 1)
+      startRoutine(DispararFogo());
+    else
+      startRoutine(Disparar());
     disp = false;
   }
 }
@@ -306,7 +310,8 @@ void BossDrag::dano(float d, rf::GameObject* bala) {
     s.x = 0;
     Barra->transform().setLocalScale(s);
   }
-  LimpezaBoss::ganharXp(GanhoXp, ganhoXp.get(), instXp ? instXp->transform().position() : transform().position());
+  LimpezaBoss::ganharXp(GanhoXp, ganhoXp.get(),
+                        instXp ? instXp->transform().position() : transform().position());
   if (LimpezaBoss::semSegmentos()) LimpezaBoss::pedirSegmento();
 }
 
@@ -340,6 +345,8 @@ void BossDrag::Destruir() {
   if (animCam) animCam->setBool("Tremer", false);
   stopAllRoutines();
   if (vazio) LimpezaBoss::pedirSegmento();
-  if (pai) rf::destroy(*pai);
-  else rf::destroy(gameObject());
+  if (pai)
+    rf::destroy(*pai);
+  else
+    rf::destroy(gameObject());
 }

@@ -90,41 +90,41 @@ class BossDrag : public rf::Component {
   static int enfrentados;
   static int vencidos;
 
-  rf::Ref<rf::Animator> animDrag;  // scene: the attack controller, flag "Abrir"
-  rf::Ref<rf::Animator> animCam;   // the camera rig's, found at creation: flag "Tremer"
-  bool comecar = false;            // active: moves, Shoot and AudioShoot act
-  rf::Ref<rf::GameObject> bolas;     // scene, not read
-  rf::Ref<rf::GameObject> spawn;     // scene: where fire balls start
-  rf::Ref<rf::GameObject> SuperFogo; // scene, not read
-  rf::Ref<rf::GameObject> player;    // the character, found at creation
-  float transy = 0;                  // target height, world y
-  bool disp = false;                 // an attack may start on arrival
-  rf::Ref<rf::GameObject> fire;      // scene: the roar's flame
-  rf::Ref<rf::Bar> Barra;            // scene: the life bar
-  float Life = 0;                    // scene: full life, above 0
-  float lifeAcaba = 0;               // scene, then logic: remaining life
-  float MaxBarra = 0;                // the bar's horizontal scale at creation
-  rf::Ref<rf::Animator> anim;        // scene: the dragon's own, float "Speed", flag "Dead"
-  float GanhoXp = 0;                 // scene: experience of the defeat, before ÷ level
+  rf::Ref<rf::Animator> animDrag;           // scene: the attack controller, flag "Abrir"
+  rf::Ref<rf::Animator> animCam;            // the camera rig's, found at creation: flag "Tremer"
+  bool comecar = false;                     // active: moves, Shoot and AudioShoot act
+  rf::Ref<rf::GameObject> bolas;            // scene, not read
+  rf::Ref<rf::GameObject> spawn;            // scene: where fire balls start
+  rf::Ref<rf::GameObject> SuperFogo;        // scene, not read
+  rf::Ref<rf::GameObject> player;           // the character, found at creation
+  float transy = 0;                         // target height, world y
+  bool disp = false;                        // an attack may start on arrival
+  rf::Ref<rf::GameObject> fire;             // scene: the roar's flame
+  rf::Ref<rf::Bar> Barra;                   // scene: the life bar
+  float Life = 0;                           // scene: full life, above 0
+  float lifeAcaba = 0;                      // scene, then logic: remaining life
+  float MaxBarra = 0;                       // the bar's horizontal scale at creation
+  rf::Ref<rf::Animator> anim;               // scene: the dragon's own, float "Speed", flag "Dead"
+  float GanhoXp = 0;                        // scene: experience of the defeat, before ÷ level
   std::vector<rf::Ref<rf::Sprite>> sprite;  // scene: the parts whose colour flashes
-  rf::Ref<rf::GameObject> pai;       // scene: the whole dragon, destroyed at the end
-  float speed = 0;                   // scene, then phases: approach rate on foot, per second
-  float speedNave = 0;               // scene, then phases: approach rate in flight
-  float porcent75 = 0;               // 75 % of Life, at creation
-  float porcent50 = 0;               // 50 % of Life, at creation
-  float seconds = 0;                 // scene, then phases: attack pause, real seconds
-  rf::Ref<rf::Animator> animPlayer;  // the character's, found at creation: "Dead", "Fumaca"
-  rf::Ref<rf::GameObject> trans;     // scene: an effect switched on at creation
-  rf::Ref<rf::GameObject> ganhoXp;   // scene: experience text template (a text label below)
-  rf::Ref<rf::GameObject> instXp;    // scene: where the experience text shows
-  rf::ClipName rugir;                // scene: the roar
-  rf::ClipName rugirShoot;           // scene: the shot
-  rf::Ref<rf::SoundSource> play;     // scene: plays rugir and rugirShoot
-  int conte = 0;                     // fire ball last taken from the pool
-  float SpeedAnim = 0;               // scene: anim's "Speed" at creation
-  bool invuneravel = true;           // all damage ignored
-  int caso = 1;                      // phase 1, 2 or 3; only grows
-  rf::Ref<rf::GameObject> fogo;      // scene: the fire breath
+  rf::Ref<rf::GameObject> pai;              // scene: the whole dragon, destroyed at the end
+  float speed = 0;                          // scene, then phases: approach rate on foot, per second
+  float speedNave = 0;                      // scene, then phases: approach rate in flight
+  float porcent75 = 0;                      // 75 % of Life, at creation
+  float porcent50 = 0;                      // 50 % of Life, at creation
+  float seconds = 0;                        // scene, then phases: attack pause, real seconds
+  rf::Ref<rf::Animator> animPlayer;         // the character's, found at creation: "Dead", "Fumaca"
+  rf::Ref<rf::GameObject> trans;            // scene: an effect switched on at creation
+  rf::Ref<rf::GameObject> ganhoXp;          // scene: experience text template (a text label below)
+  rf::Ref<rf::GameObject> instXp;           // scene: where the experience text shows
+  rf::ClipName rugir;                       // scene: the roar
+  rf::ClipName rugirShoot;                  // scene: the shot
+  rf::Ref<rf::SoundSource> play;            // scene: plays rugir and rugirShoot
+  int conte = 0;                            // fire ball last taken from the pool
+  float SpeedAnim = 0;                      // scene: anim's "Speed" at creation
+  bool invuneravel = true;                  // all damage ignored
+  int caso = 1;                             // phase 1, 2 or 3; only grows
+  rf::Ref<rf::GameObject> fogo;             // scene: the fire breath
 
   void Shoot();
   void AudioShoot();

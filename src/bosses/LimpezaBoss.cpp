@@ -50,7 +50,8 @@ void chegada() {
 bool semSegmentos() { return rf::world().findObjectWithTag("Fim") == nullptr; }
 
 void pedirSegmento() {
-  if (rf::GameObject* s = rf::findObject("SpawnCenario")) rf::callOperation(*s, "SpawnCenario", "colocaObjeto");
+  if (rf::GameObject* s = rf::findObject("SpawnCenario"))
+    rf::callOperation(*s, "SpawnCenario", "colocaObjeto");
 }
 
 void moverArena() {
@@ -66,13 +67,17 @@ rf::Routine apagar(double arenaApos) {
   w.findObjectsWithTag("Missil", missil);
   rf::Ref<rf::GameObject> arena(rf::findObject("Arena"));
   for (;;) {
-    if (rf::GameObject* a = arena.get()) a->setActive(false);
-    else arena = rf::findObject("Arena");
+    if (rf::GameObject* a = arena.get())
+      a->setActive(false);
+    else
+      arena = rf::findObject("Arena");
     // Destruction waits for the end of the frame, so the lists stay valid through this step.
     for (rf::GameObject* o : fim) w.destroy(*o);
     for (rf::GameObject* o : deadNave) {
-      if (ehDoPool(o)) o->setActive(false);
-      else w.destroy(*o);
+      if (ehDoPool(o))
+        o->setActive(false);
+      else
+        w.destroy(*o);
     }
     for (rf::GameObject* o : missil) o->setActive(false);
     co_await rf::waitSeconds(kIntervalo);

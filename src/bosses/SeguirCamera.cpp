@@ -8,8 +8,7 @@ RF_COMPONENT(SeguirCamera)
 void SeguirCamera::describe(rf::TypeBuilder<SeguirCamera>&) {}
 
 void SeguirCamera::onCreate() {
-  if (rf::Camera* c = rf::Camera::main())
-    distancia = transform().position().x - c->transform().position().x;
+  if (rf::Camera* c = rf::Camera::main()) distancia = transform().position().x - c->transform().position().x;
 }
 
 void SeguirCamera::onBeforeDraw() {

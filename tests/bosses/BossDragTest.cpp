@@ -9,8 +9,8 @@
 #include <cmath>
 #include <string>
 
-#include "BossFixture.h"
 #include "../level/LevelFixture.h"
+#include "BossFixture.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "progress/ControlarGUI.h"
@@ -130,8 +130,8 @@ TEST_F(BossDragTest, HeightBandsOfTheAttacksAndOfTheRoar) {
     float y, ataque, rugido;
   };
   for (Caso c : {Caso{-4, -2.5f, -2.5f}, Caso{-1.6f, -2.5f, -2.5f}, Caso{-1.5f, -0.35f, -0.2f},
-                 Caso{0.19f, -0.35f, -0.2f}, Caso{0.2f, 1.65f, 1.8f}, Caso{2.3f, 3.7f, 3.7f}, Caso{4.99f, 3.7f, 3.7f},
-                 Caso{5, 5, 5}, Caso{-4.1f, -4.1f, -4.1f}}) {
+                 Caso{0.19f, -0.35f, -0.2f}, Caso{0.2f, 1.65f, 1.8f}, Caso{2.3f, 3.7f, 3.7f},
+                 Caso{4.99f, 3.7f, 3.7f}, Caso{5, 5, 5}, Caso{-4.1f, -4.1f, -4.1f}}) {
     SCOPED_TRACE(c.y);
     EXPECT_FLOAT_EQ(BossDrag::alturaAtaque(c.y), c.ataque);
     EXPECT_FLOAT_EQ(BossDrag::alturaRugido(c.y), c.rugido);

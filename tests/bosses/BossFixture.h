@@ -112,7 +112,8 @@ class BossFixture : public ::testing::Test {
     return c;
   }
   // An active object with a tag and a trigger box, at a world position.
-  rf::GameObject& thing(const char* name, const char* tag, rf::Vec3 at = {}, rf::GameObject* parent = nullptr) {
+  rf::GameObject& thing(const char* name, const char* tag, rf::Vec3 at = {},
+                        rf::GameObject* parent = nullptr) {
     rf::GameObject& o = world.createObject(name, parent);
     o.setTag(tag);
     o.transform().setPosition(at);
