@@ -125,6 +125,15 @@ TEST_F(BossDragTest, TheEntranceLocksTheGunsRoarsAtTwoFlamesAtThreeAndFightsAtFo
   EXPECT_EQ(d.sprite[0]->tint.b, 1.0f) << "white again once vulnerable";
 }
 
+TEST_F(BossDragTest, InFlightTheRoarAimsAtTheShipAndTheArenaStaysAway) {
+  fly(true);
+  player->transform().setPosition({0, 9.3f, 0});
+  BossDrag& d = lutando();
+  EXPECT_FLOAT_EQ(d.transy, 9.3f);
+  EXPECT_FALSE(arena->activeSelf());
+  EXPECT_TRUE(SpawnCenario::chaveBoss) << "the arena waits for the landing";
+}
+
 TEST_F(BossDragTest, HeightBandsOfTheAttacksAndOfTheRoar) {
   struct Caso {
     float y, ataque, rugido;
