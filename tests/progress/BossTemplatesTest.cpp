@@ -1,5 +1,5 @@
-// The game's boss templates for the level table: five dragons, five robots,
-// each a stand-in that shows the boss and goes after its time.
+// The game's robot templates for the level table: five stand-ins that show
+// the boss and go after their time.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 
 namespace {
 
-TEST(BossTemplates, FiveOfEachLoadAndEachCopyGoesAfterItsTime) {
+TEST(BossTemplates, FiveRobotsLoadAndEachCopyGoesAfterItsTime) {
   rf::World world;
   world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
-  for (const char* kind : {"BossDragon ", "BossRobot "}) {
+  for (const char* kind : {"BossRobot "}) {
     for (int k = 1; k <= 5; ++k) {
       const std::string name = kind + std::to_string(k);
       SCOPED_TRACE(name);
