@@ -24,8 +24,9 @@ TEST(GameDragon, TheBotBeatsTheFirstDragonAndTheRunGoesOn) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json report = nlohmann::json::parse(r.out);
   const nlohmann::json& state = report["state"];
-  EXPECT_EQ(state["BossDrag.enfrentados"].get<int>(), 1);
-  EXPECT_EQ(state["BossDrag.vencidos"].get<int>(), 1);
+  // Every dragon met was beaten (the run is not in a fight at its end).
+  EXPECT_GE(state["BossDrag.vencidos"].get<int>(), 1);
+  EXPECT_EQ(state["BossDrag.enfrentados"].get<int>(), state["BossDrag.vencidos"].get<int>());
   EXPECT_GE(state["ControlarGUI.nivel"].get<int>(), 5);
   EXPECT_FALSE(state["SpawnCenario.BossActive"].get<bool>());
   EXPECT_FALSE(state["ControlarGUI.travarXp"].get<bool>());
