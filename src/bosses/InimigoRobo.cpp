@@ -11,10 +11,8 @@
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/SettingsStore.h"
-#include "platform/Sound.h"
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
-#include "run/Audio.h"
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(InimigoRobo)
@@ -65,7 +63,6 @@ void InimigoRobo::describe(rf::TypeBuilder<InimigoRobo>& d) {
   d.field("escudo", &InimigoRobo::escudo);
   d.field("Pai", &InimigoRobo::Pai);
   d.field("tempoDisparo", &InimigoRobo::tempoDisparo);
-  d.field("somTiro", &InimigoRobo::somTiro);
   d.op("shoot", &InimigoRobo::shoot);
   d.op("AtivarEscudo", &InimigoRobo::AtivarEscudo);
   d.op("DiminuirVida", &InimigoRobo::DiminuirVida);
@@ -162,7 +159,6 @@ bool InimigoRobo::disparar() {
   }
   bala->setActive(true);
   if (anim && anim->hasParameter("Atirar")) anim->setTrigger("Atirar");
-  if (rf::SoundSource* s = Audio::play.get(); s && !somTiro.empty()) s->playOneShot(somTiro);
   return true;
 }
 

@@ -34,8 +34,9 @@
 // SetBullet, tagged "DeadNave" on layer 0 in flight, or "Dead" on the layer
 // of its row running (−2.7: 0, −0.7: 10, 1.2: 11, 3.3: 14, matched on the
 // height written in the general number form; any other height keeps the
-// bullet's layer), then switched on. Its flight and its end belong to its
-// template.
+// bullet's layer), then switched on, and "Atirar" set on anim when it has
+// that trigger (the attack pose and its sound are animation data). The
+// bullet's flight and its end belong to its template.
 //
 // Hits (trigger contacts while "Dead" is clear): "Bullet" and "BulletNave"
 // take the stored "forca", "SuperBullet" the stored "forcaSuper" (0 when
@@ -62,7 +63,6 @@
 #include "platform/Component.h"
 #include "platform/Drawing.h"
 #include "platform/Math.h"
-#include "platform/Names.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 #include "platform/Ui.h"
@@ -100,7 +100,6 @@ class InimigoRobo : public rf::Component {
   rf::Ref<rf::GameObject> Pai;          // scene: the whole robot, destroyed 5 s after the defeat
   bool iniciar = false;                 // the robot acts; set by the first target choice
   float tempoDisparo = 0;               // scene: game seconds between targets (and shots)
-  rf::ClipName somTiro;                 // scene: played on Audio::play at each shot (may be empty)
 
   void shoot();
   void AtivarEscudo();

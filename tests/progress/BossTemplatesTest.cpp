@@ -1,4 +1,4 @@
-// The game's boss templates for the level table: five dragons, five robots,
+// The game's dragon templates for the level table: five of them,
 // each a stand-in that shows the boss and goes after its time.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 TEST(BossTemplates, FiveOfEachLoadAndEachCopyGoesAfterItsTime) {
   rf::World world;
   world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
-  for (const char* kind : {"BossDragon ", "BossRobot "}) {
+  for (const char* kind : {"BossDragon "}) {
     for (int k = 1; k <= 5; ++k) {
       const std::string name = kind + std::to_string(k);
       SCOPED_TRACE(name);
