@@ -54,4 +54,26 @@ TEST(RoboTemplates, FiveRobotsEachHarderThanTheLastAndLookingDifferent) {
   }
 }
 
+// The robot's bullet flies left once switched on and goes back to its pool
+// (switched off) 3 game seconds after each firing.
+TEST(RoboTemplates, TheRobotsBulletFliesLeftAndReturnsAfterThreeSeconds) {
+  rf::World world;
+  world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
+  rf::GameObject* t = world.loadTemplate("BulletInimigo");
+  ASSERT_NE(t, nullptr) << world.lastError();
+  rf::GameObject& bala = world.instantiate(*t, {10, 0, 0}, 0);
+  for (int tiro = 0; tiro < 2; ++tiro) {
+    SCOPED_TRACE(tiro);
+    bala.transform().setPosition({10, 0, 0});
+    bala.setActive(true);
+    const double fim = world.time().time + 3;
+    while (world.time().time < fim - 0.05) world.frame(1.0 / 60);
+    EXPECT_TRUE(bala.activeSelf());
+    EXPECT_NEAR(bala.transform().position().x, 10 - 9 * 2.95, 0.3);
+    EXPECT_NEAR(bala.transform().position().y, 0, 1e-4);
+    for (int i = 0; i < 6; ++i) world.frame(1.0 / 60);
+    EXPECT_FALSE(bala.activeSelf());
+  }
+}
+
 }  // namespace
