@@ -69,7 +69,7 @@ TEST(RoboTemplates, TheRobotsBulletFliesLeftAndReturnsAfterThreeSeconds) {
     const double fim = world.time().time + 3;
     while (world.time().time < fim - 0.05) world.frame(1.0 / 60);
     EXPECT_TRUE(bala.activeSelf());
-    EXPECT_NEAR(bala.transform().position().x, 10 - 9 * 2.95, 0.3);
+    EXPECT_NEAR(bala.transform().position().x, 10 - 2 * 2.95, 0.1);
     EXPECT_NEAR(bala.transform().position().y, 0, 1e-4);
     for (int i = 0; i < 6; ++i) world.frame(1.0 / 60);
     EXPECT_FALSE(bala.activeSelf());
