@@ -17,6 +17,7 @@
 #include "platform/Collider.h"
 #include "platform/Drawing.h"
 #include "platform/Physics.h"
+#include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
@@ -30,6 +31,7 @@ constexpr double kStep = rf::kFixedStep;
 class BossFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    rf::installSettings(&store);
     world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
     rf::resetLayerCollisions();
     rf::recordingSoundBackend().clear();
@@ -94,7 +96,10 @@ class BossFixture : public ::testing::Test {
 
     PlayerController::SpeedGlobal = 6;
   }
-  void TearDown() override { rf::setTimeScale(1); }
+  void TearDown() override {
+    rf::setTimeScale(1);
+    rf::installSettings(nullptr);
+  }
 
   void steps(int n) {
     for (int i = 0; i < n; ++i) world.frame(kStep);
@@ -125,6 +130,7 @@ class BossFixture : public ::testing::Test {
   static int played(const char* clip) { return rf::recordingSoundBackend().playCount(clip); }
 
   rftest::RunStateScope scope;
+  rf::SettingsStore store;
   rf::World world;
   rf::GameObject* player = nullptr;
   rf::Animator* playerAnim = nullptr;
