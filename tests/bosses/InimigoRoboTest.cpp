@@ -284,6 +284,19 @@ TEST_F(RoboTest, TheDefeatFreesTheLevelGrantsTheExperienceAndRemovesTheRobot) {
   }
 }
 
+TEST_F(RoboTest, ARobotBeatenAsTheRunnerDiesStillFreesTheLevel) {
+  InimigoRobo& r = robo();
+  seconds(0.2);
+  playerAnim->setBool("Dead", true);
+  r.onContactEnter(collider(thing("Bala", "SuperBullet", {5, 1.6f, 0})));
+  r.DiminuirVida(r.life);
+  EXPECT_TRUE(r.derrotado());
+  EXPECT_FALSE(SpawnCenario::BossActive);
+  EXPECT_FALSE(ControlarGUI::travarXp);
+  EXPECT_FLOAT_EQ(ControlarGUI::xp, r.ganhoXp);
+  EXPECT_EQ(music->clip().value, "music-normal");
+}
+
 TEST_F(RoboTest, WithSegmentsLeftTheDefeatAsksForNone) {
   InimigoRobo& r = robo();
   seconds(0.2);
