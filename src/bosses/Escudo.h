@@ -39,11 +39,11 @@ class Escudo : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<Escudo>& d);
 
-  int contarBalas = 0;            // scene: the capacity; then the bullets it can still absorb
-  int maxBalas = 0;               // contarBalas as it was at creation
-  rf::Ref<rf::Sprite> sprite;     // the shield's own image (found on its object at creation)
-  rf::Ref<rf::Animator> anim;     // scene: the shield's controller; trigger "Desativar" drops it
-  rf::ClipName somAbsorve;        // scene: played on Audio::play for every bullet it meets (may be empty)
+  int contarBalas = 0;         // scene: the capacity; then the bullets it can still absorb
+  int maxBalas = 0;            // contarBalas as it was at creation
+  rf::Ref<rf::Sprite> sprite;  // the shield's own image (found on its object at creation)
+  rf::Ref<rf::Animator> anim;  // scene: the shield's controller; trigger "Desativar" drops it
+  rf::ClipName somAbsorve;     // scene: played on Audio::play for every bullet it meets (may be empty)
 
   // Refill: contarBalas ← maxBalas. Called by the shield's raise animation.
   void ContadorBalas();

@@ -79,27 +79,27 @@ class InimigoRobo : public rf::Component {
   // Robots beaten since the program started (shown in run reports).
   static int derrotados;
 
-  rf::Ref<rf::Animator> animPlayer;     // the character's: "Dead" and "Fumaca" read
-  rf::Ref<rf::Animator> anim;           // the robot's own: flag "Dead" (trigger "Atirar" if it has one)
-  rf::Ref<rf::GameObject> SetBullet;    // scene: where the bullets start
-  rf::Ref<rf::GameObject> playerPos;    // the character
-  rf::Vec2 vec;                         // unused
-  float transy = 0;                     // target height, world y
-  float speed = 0;                      // scene: vertical approach rate running, per second
-  float speedNave = 0;                  // scene: the same flying
-  float life = 0;                       // scene: full life, above 0
-  float ganhoXp = 0;                    // scene: experience for the defeat, before ÷ level
-  float lifeAcaba = 0;                  // remaining life, life at creation
-  float MaxBarra = 0;                   // the bar's horizontal scale at creation
-  rf::Ref<rf::Bar> BarraVida;           // scene: the robot's life bar
-  rf::Ref<rf::GameObject> instXp;       // scene: the experience text is made as its child
-  rf::Ref<rf::GameObject> GanhoXp;      // scene: the experience text's template (a Text on or below it)
+  rf::Ref<rf::Animator> animPlayer;   // the character's: "Dead" and "Fumaca" read
+  rf::Ref<rf::Animator> anim;         // the robot's own: flag "Dead" (trigger "Atirar" if it has one)
+  rf::Ref<rf::GameObject> SetBullet;  // scene: where the bullets start
+  rf::Ref<rf::GameObject> playerPos;  // the character
+  rf::Vec2 vec;                       // unused
+  float transy = 0;                   // target height, world y
+  float speed = 0;                    // scene: vertical approach rate running, per second
+  float speedNave = 0;                // scene: the same flying
+  float life = 0;                     // scene: full life, above 0
+  float ganhoXp = 0;                  // scene: experience for the defeat, before ÷ level
+  float lifeAcaba = 0;                // remaining life, life at creation
+  float MaxBarra = 0;                 // the bar's horizontal scale at creation
+  rf::Ref<rf::Bar> BarraVida;         // scene: the robot's life bar
+  rf::Ref<rf::GameObject> instXp;     // scene: the experience text is made as its child
+  rf::Ref<rf::GameObject> GanhoXp;    // scene: the experience text's template (a Text on or below it)
   std::vector<rf::Ref<rf::Sprite>> SpriteParts;  // scene: the parts flashed red
-  bool disp = false;                    // one shot may be fired on arrival
-  rf::Ref<rf::Animator> escudo;         // scene: the shield's controller; trigger "Ativar"
-  rf::Ref<rf::GameObject> Pai;          // scene: the whole robot, destroyed 5 s after the defeat
-  bool iniciar = false;                 // the robot acts; set by the first target choice
-  float tempoDisparo = 0;               // scene: game seconds between targets (and shots)
+  bool disp = false;                             // one shot may be fired on arrival
+  rf::Ref<rf::Animator> escudo;                  // scene: the shield's controller; trigger "Ativar"
+  rf::Ref<rf::GameObject> Pai;                   // scene: the whole robot, destroyed 5 s after the defeat
+  bool iniciar = false;                          // the robot acts; set by the first target choice
+  float tempoDisparo = 0;                        // scene: game seconds between targets (and shots)
 
   void shoot();
   void AtivarEscudo();

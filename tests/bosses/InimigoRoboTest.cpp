@@ -61,7 +61,9 @@ class RoboTest : public bosstest::BossFixture {
     return nullptr;
   }
   static rf::Collider& collider(rf::GameObject& o) { return *o.getComponent<rf::Collider>(); }
-  static Escudo& escudoDe(InimigoRobo& r) { return *r.gameObject().findChild("Escudo")->getComponent<Escudo>(); }
+  static Escudo& escudoDe(InimigoRobo& r) {
+    return *r.gameObject().findChild("Escudo")->getComponent<Escudo>();
+  }
 
   rf::SettingsStore store;
 };
@@ -102,7 +104,7 @@ TEST_F(RoboTest, TargetsFollowTheRowOfTheCharactersHeight) {
   struct Caso {
     float y, alvo;
   };
-  const Caso casos[] = {{-4, -2.7f},  {-1.51f, -2.7f}, {-1.5f, -0.7f}, {0.19f, -0.7f}, {0.2f, 1.2f},
+  const Caso casos[] = {{-4, -2.7f},   {-1.51f, -2.7f}, {-1.5f, -0.7f}, {0.19f, -0.7f}, {0.2f, 1.2f},
                         {2.29f, 1.2f}, {2.3f, 3.3f},    {4.99f, 3.3f},  {5, 5},         {-4.5f, -4.5f}};
   InimigoRobo& r = robo();
   seconds(2.05);
@@ -123,8 +125,8 @@ TEST_F(RoboTest, AShotOnArrivalTakesTheTagAndLayerOfItsRow) {
     int layer;
   };
   // 7: the layer the bullet had before, kept for a height outside the rows.
-  const Caso casos[] = {{false, -2.7f, "Dead", 0}, {false, -0.7f, "Dead", 10}, {false, 1.2f, "Dead", 11},
-                        {false, 3.3f, "Dead", 14}, {false, 4.2f, "Dead", 7},   {true, 4.2f, "DeadNave", 0},
+  const Caso casos[] = {{false, -2.7f, "Dead", 0},  {false, -0.7f, "Dead", 10}, {false, 1.2f, "Dead", 11},
+                        {false, 3.3f, "Dead", 14},  {false, 4.2f, "Dead", 7},   {true, 4.2f, "DeadNave", 0},
                         {true, 1.2f, "DeadNave", 0}};
   InimigoRobo& r = robo();
   rf::GameObject* canhao = r.gameObject().findChild("Canhao");
@@ -196,8 +198,11 @@ TEST_F(RoboTest, BulletsAndSuperShotsTakeTheStoredDamages) {
     float dano;
     bool gasta;  // the bullet is switched off
   };
-  const Caso casos[] = {{"Bullet", 300, true}, {"BulletNave", 300, true}, {"SuperBullet", 800, true},
-                        {"Dead", 0, false},    {"Laser", 0, false}};
+  const Caso casos[] = {{"Bullet", 300, true},
+                        {"BulletNave", 300, true},
+                        {"SuperBullet", 800, true},
+                        {"Dead", 0, false},
+                        {"Laser", 0, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.tag);
     InimigoRobo& r = robo();
