@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "../level/LevelFixture.h"
 #include "bosses/BossFixture.h"
 #include "bosses/Escudo.h"
 #include "bosses/InimigoRobo.h"
@@ -69,7 +70,10 @@ class RoboTest : public bosstest::BossFixture {
 };
 
 TEST_F(RoboTest, CreationStartsTheFightAndTheGunsUnlockAfterTwoSeconds) {
+  ready->addComponent<leveltest::ActivationSpot>();
+  leveltest::ActivationSpot::seen().clear();
   InimigoRobo& r = robo();
+  EXPECT_EQ(leveltest::ActivationSpot::seen().size(), 1u) << "the Ready? banner switched off and on";
   EXPECT_EQ(music->clip().value, "music-boss");
   EXPECT_TRUE(SpawnCenario::BossActive);
   EXPECT_TRUE(ControlarGUI::travarXp);
@@ -178,6 +182,27 @@ TEST_F(RoboTest, TheShotWaitsForTheTargetAndForAFreeBullet) {
   steps(1);
   EXPECT_FALSE(r.disp);
   EXPECT_TRUE(SpawnBulletController::bulletInimigoRobô[4]->activeSelf());
+}
+
+// A slow robot that has not reached its target when the next one is chosen
+// fires the shot it was owed at the new target, and only that one.
+TEST_F(RoboTest, AShotNotYetFiredGoesAtTheNextTargetAndNoSecondComes) {
+  InimigoRobo& r = robo();
+  r.speed = 0.01f;
+  r.tempoDisparo = 0.5f;
+  player->transform().setPosition({0, -3, 0});
+  seconds(2.5 + 0.05);
+  ASSERT_TRUE(r.disp);
+  ASSERT_FLOAT_EQ(r.transy, -2.7f);
+  player->transform().setPosition({0, 1, 0});
+  seconds(0.5);
+  ASSERT_FLOAT_EQ(r.transy, 1.2f);
+  EXPECT_EQ(balasLigadas(), 0);
+  r.speed = 1000;
+  seconds(0.1);
+  EXPECT_EQ(balasLigadas(), 1);
+  EXPECT_EQ(balaLigada()->layer(), 11) << "fired at the new row";
+  EXPECT_FALSE(r.disp);
 }
 
 TEST_F(RoboTest, ThePausedRobotStandsStillButAPendingShotStillGoes) {
