@@ -41,6 +41,7 @@ void SpawnMissil::onActivate() {
   contador = 0;
   chave = true;
   cont = 1;
+  soltou_ = false;
   aleatorio.reserve(kMaxWave);
   seguidor(true);
   if (rf::GameObject* modelo = Aviso.get()) {
@@ -118,6 +119,7 @@ void SpawnMissil::onFrame() {
 
   if ((cont > NumeroMissil && contador >= kDoneDelay) || NaveController::acabouNave) {
     seguidor(false);
-    rf::world().reclaimMemory();
+    if (!soltou_) rf::world().reclaimMemory();
+    soltou_ = true;
   }
 }

@@ -26,8 +26,9 @@
 //     by Desactive 1 game second later; chave false until the next launch;
 //   done, when cont > NumeroMissil and contador >= 2, or the ship is lost
 //     (acabouNave): the follower is switched off, so the spawner stays behind
-//     with its segment, and a memory reclamation is asked; this repeats each
-//     frame while it holds.
+//     with its segment (again in each frame while it holds), and a memory
+//     reclamation is asked once, when the spawner first lets go: a heap trim
+//     in every frame would stall the rest of the flight.
 // The first wave is thus announced 1 s before and launched tempoSpawn seconds
 // after arming; each later one tempoSpawn seconds after the previous launch.
 //
@@ -78,4 +79,5 @@ class SpawnMissil : public rf::Component {
  private:
   void seguidor(bool ligado);
   void avisar();
+  bool soltou_ = false;  // the follower was let go and the reclamation asked, since the last switch-on
 };

@@ -40,6 +40,7 @@ TEST_F(SpawnMissilTest, WavesAreAnnouncedOneSecondAheadAndTheSpawnerLetsGoWhenDo
     spawner->transform().setPosition({14, 10, 0});
     follower = &spawner->addComponent<Movimentar>();
     const double start = now();
+    const int reclaimed = world.reclaimRequests();
     SpawnMissil& s = spawnMissil(3, c.tempoSpawn);
     EXPECT_TRUE(follower->enabled());
     for (auto& a : s.avisList) {
@@ -87,7 +88,7 @@ TEST_F(SpawnMissilTest, WavesAreAnnouncedOneSecondAheadAndTheSpawnerLetsGoWhenDo
     }
     EXPECT_EQ(s.cont, 4);
     EXPECT_NEAR(letGo, launches[2] + 2, 0.03);
-    EXPECT_GT(world.reclaimRequests(), 0);
+    EXPECT_EQ(world.reclaimRequests() - reclaimed, 1) << "once, not in every frame after the last wave";
     EXPECT_EQ(markersOn(s), 0);
   }
 }
@@ -152,7 +153,9 @@ TEST_F(SpawnMissilTest, AShipLostStopsWarningsAndLaunchesAndLetsTheFollowerGo) {
   steps(120);  // armed, no warning yet
   EXPECT_TRUE(s.atirar);
   NaveController::acabouNave = true;
+  const int reclaimed = world.reclaimRequests();
   steps(400);
+  EXPECT_EQ(world.reclaimRequests() - reclaimed, 1);
   EXPECT_EQ(markersOn(s), 0);
   EXPECT_EQ(on(SpawnBulletController::bulletMissil), 0);
   EXPECT_FALSE(follower->enabled());
