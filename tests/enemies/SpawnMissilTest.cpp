@@ -8,6 +8,7 @@
 #include "SkyFixture.h"
 #include "enemies/SpawnMissil.h"
 #include "platform/Random.h"
+#include "support/AllocationCounter.h"
 
 using namespace enemytest;
 
@@ -176,6 +177,26 @@ TEST_F(SpawnMissilTest, AnEmptyPoolCostsAWaveNotTheTimingOfTheNext) {
   EXPECT_EQ(s.cont, 3);
   EXPECT_NEAR(now() - lost, 2, 0.03);
   EXPECT_EQ(on(SpawnBulletController::bulletMissil), s.conta);
+}
+
+}  // namespace
+
+namespace {
+
+// Warnings, launches and markers going off reuse what the switch-on made.
+TEST_F(SpawnMissilTest, WavesAfterTheFirstAllocateNothing) {
+  SpawnMissil& s = spawnMissil(6, 1.5f);
+  // Two waves: the routine pool, the engine's lists and the missiles' bodies reach their size.
+  while (s.cont < 3) {
+    steps(1);
+    allOff(SpawnBulletController::bulletMissil);
+  }
+  rftest::AllocationCounter counter;
+  while (s.cont < 6) {
+    steps(1);
+    allOff(SpawnBulletController::bulletMissil);
+  }
+  EXPECT_EQ(counter.count(), 0);
 }
 
 }  // namespace
