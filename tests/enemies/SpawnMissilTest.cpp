@@ -184,15 +184,17 @@ TEST_F(SpawnMissilTest, AnEmptyPoolCostsAWaveNotTheTimingOfTheNext) {
 namespace {
 
 // Warnings, launches and markers going off reuse what the switch-on made.
-TEST_F(SpawnMissilTest, WavesAfterTheFirstAllocateNothing) {
-  SpawnMissil& s = spawnMissil(6, 1.5f);
-  // Two waves: the routine pool, the engine's lists and the missiles' bodies reach their size.
-  while (s.cont < 3) {
+TEST_F(SpawnMissilTest, LaterWavesAllocateNothing) {
+  rf::Random::seed(7);
+  SpawnMissil& s = spawnMissil(10, 1.5f);
+  // Five waves: every marker and the missiles of a three-missile wave have been
+  // on once, and the routine pool and the engine's lists have reached their size.
+  while (s.cont < 6) {
     steps(1);
     allOff(SpawnBulletController::bulletMissil);
   }
   rftest::AllocationCounter counter;
-  while (s.cont < 6) {
+  while (s.cont < 10) {
     steps(1);
     allOff(SpawnBulletController::bulletMissil);
   }
