@@ -20,9 +20,9 @@ class Abelha : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<Abelha>& d);
 
-  float tempo = 0;         // scene data, then own: seconds of one leg (0.5 after the first two)
-  rf::Ref<rf::Body> rgb;   // own body, found at creation
-  rf::Vec2 vec;            // scene data, then own: the velocity; its y turns over at each leg
+  float tempo = 0;        // scene data, then own: seconds of one leg (0.5 after the first two)
+  rf::Ref<rf::Body> rgb;  // own body, found at creation
+  rf::Vec2 vec;           // scene data, then own: the velocity; its y turns over at each leg
 
   void onCreate() override;
   void onPhysicsStep() override;

@@ -28,8 +28,10 @@ void Missil::onContactEnter(rf::Collider& other) {
   gameObject().setActive(false);
   const std::string& nome = gameObject().name();
   ex = nullptr;
-  if (nome == "Meteoro(Clone)") ex = SpawnBulletController::poolExplosionMeteoro();
-  else if (nome == "Missil(Clone)") ex = SpawnBulletController::poolExplosion();
+  if (nome == "Meteoro(Clone)")
+    ex = SpawnBulletController::poolExplosionMeteoro();
+  else if (nome == "Missil(Clone)")
+    ex = SpawnBulletController::poolExplosion();
   if (rf::GameObject* e = ex.get()) {
     e->transform().setPosition(o.transform().position());
     e->setActive(true);

@@ -30,10 +30,10 @@ class Missil : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<Missil>& d);
 
-  float speed = 0;                  // scene data: velocity as a multiple of the running speed
-  rf::Ref<rf::Body> rgbMissil;      // own body, found at creation
-  float calcSpeed = 0;              // horizontal velocity last set
-  rf::Ref<rf::GameObject> ex;       // the explosion last taken from a pool
+  float speed = 0;              // scene data: velocity as a multiple of the running speed
+  rf::Ref<rf::Body> rgbMissil;  // own body, found at creation
+  float calcSpeed = 0;          // horizontal velocity last set
+  rf::Ref<rf::GameObject> ex;   // the explosion last taken from a pool
 
   void onCreate() override;
   void onPhysicsStep() override;

@@ -43,12 +43,12 @@ class SpawnMeteoro : public rf::Component {
   rf::Ref<Movimentar> mov;          // follower, switched off when the spawner is done
   float tempoSpawn = 0;             // seconds between the meteor step and the dragon step, and between cycles
   float randomMin = 0, randomMax = 0;  // range of heights
-  float intervalo = 0;              // the second object is more than this far from the first, vertically
-  int QuantMeteoro = 0;             // scene data, then own: cycles left
-  bool abelhas = false;             // bees instead of pooled meteors
+  float intervalo = 0;                 // the second object is more than this far from the first, vertically
+  int QuantMeteoro = 0;                // scene data, then own: cycles left
+  bool abelhas = false;                // bees instead of pooled meteors
   // ---- state ----
   float aleatorioMeteoro = 0, aleatorioMeteoro2 = 0, aleatorioDragon = 0;  // heights drawn last
-  rf::Ref<rf::GameObject> objeto;   // object placed last; cleared at the end of each meteor step
+  rf::Ref<rf::GameObject> objeto;  // object placed last; cleared at the end of each meteor step
 
   void onActivate() override;
   // One cycle, after a first wait of tempo game seconds.

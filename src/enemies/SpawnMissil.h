@@ -57,14 +57,14 @@ class SpawnMissil : public rf::Component {
   int NumeroMissil = 0;           // number of waves
   float tempoSpawn = 0;           // seconds from arming to the first launch, and between launches
   // ---- state ----
-  float contador = 0;           // seconds since the last launch (since arming, for the first)
+  float contador = 0;            // seconds since the last launch (since arming, for the first)
   std::vector<float> aleatorio;  // heights of the announced wave, conta of them (room for 3 kept)
-  bool chave = false;           // a warning may be shown; false from a warning to the next launch
-  int cont = 0;                 // number of the next wave, from 1
-  int conta = 0;                // missiles in the announced wave, 2 or 3; 0 before the first warning
-  int conteAviso = 0;           // index of the marker handed out last, 0 .. 5
+  bool chave = false;            // a warning may be shown; false from a warning to the next launch
+  int cont = 0;                  // number of the next wave, from 1
+  int conta = 0;                 // missiles in the announced wave, 2 or 3; 0 before the first warning
+  int conteAviso = 0;            // index of the marker handed out last, 0 .. 5
   std::array<rf::Ref<rf::GameObject>, kAvisos> avisList;  // the warning markers
-  bool atirar = false;          // armed
+  bool atirar = false;                                    // armed
 
   void onActivate() override;
   void onFrame() override;

@@ -32,7 +32,8 @@ bool extent(const rf::GameObject& o, Piece& out) {
   }
   if (auto* b = o.getComponent<rf::BoxCollider>()) {
     const float w = b->size().x / 2, h = b->size().y / 2;
-    out = {p.x + b->offset().x - w, p.x + b->offset().x + w, p.y + b->offset().y - h, p.y + b->offset().y + h};
+    out = {p.x + b->offset().x - w, p.x + b->offset().x + w, p.y + b->offset().y - h,
+           p.y + b->offset().y + h};
     return true;
   }
   return false;
@@ -69,7 +70,8 @@ TEST(FlyingSegments, EveryOneKeepsAWayOpenThroughTheBandAndItsCoinsInReach) {
     for (const Piece& h : hazards) {
       std::vector<std::pair<float, float>> closed;
       for (const Piece& o : hazards)
-        if (o.x1 > h.x0 - 2 * kShipHalfLength && o.x0 < h.x1 + 2 * kShipHalfLength) closed.push_back({o.y0, o.y1});
+        if (o.x1 > h.x0 - 2 * kShipHalfLength && o.x0 < h.x1 + 2 * kShipHalfLength)
+          closed.push_back({o.y0, o.y1});
       std::sort(closed.begin(), closed.end());
       float widest = 0, from = kBandLow - kShipHalfHeight;
       for (auto [y0, y1] : closed) {

@@ -46,10 +46,10 @@ TEST_F(MissilTest, OnlyTheShipBlowsItUpWithTheExplosionOfItsKind) {
     bool switchedOff;
     int explosions, meteorExplosions;
   };
-  for (const Case& c : {Case{"Missil(Clone)", "Nave", true, 1, 0}, Case{"Meteoro(Clone)", "Nave", true, 0, 1},
-                        Case{"Outro(Clone)", "Nave", true, 0, 0}, Case{"Missil(Clone)", "Player", false, 0, 0},
-                        Case{"Meteoro(Clone)", "Bullet", false, 0, 0},
-                        Case{"Missil(Clone)", "BulletNave", false, 0, 0}}) {
+  for (const Case& c :
+       {Case{"Missil(Clone)", "Nave", true, 1, 0}, Case{"Meteoro(Clone)", "Nave", true, 0, 1},
+        Case{"Outro(Clone)", "Nave", true, 0, 0}, Case{"Missil(Clone)", "Player", false, 0, 0},
+        Case{"Meteoro(Clone)", "Bullet", false, 0, 0}, Case{"Missil(Clone)", "BulletNave", false, 0, 0}}) {
     SCOPED_TRACE(std::string(c.name) + " against " + c.tag);
     allOff(SpawnBulletController::explosion);
     allOff(SpawnBulletController::explosionMeteoro);
@@ -81,8 +81,8 @@ TEST_F(MissilTest, WithEveryExplosionBusyItStillGoesOff) {
 
 TEST_F(MissilTest, TheGameTemplatesFlyTowardsTheRunnerAndCarryTheTag) {
   PlayerController::SpeedGlobal = 6;
-  for (rf::GameObject* o : {SpawnBulletController::bulletMissil[0].get(),
-                           SpawnBulletController::bulletMeteoro[0].get()}) {
+  for (rf::GameObject* o :
+       {SpawnBulletController::bulletMissil[0].get(), SpawnBulletController::bulletMeteoro[0].get()}) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->tag(), "Missil");
     o->setActive(true);
@@ -93,7 +93,8 @@ TEST_F(MissilTest, TheGameTemplatesFlyTowardsTheRunnerAndCarryTheTag) {
 
 class AbelhaTest : public SkyFixture {};
 
-// The vertical velocity (vec, which the body takes in every physics step) turns after tempo, again after tempo, then every 0.5 s.
+// The vertical velocity (vec, which the body takes in every physics step) turns after tempo, again after
+// tempo, then every 0.5 s.
 TEST_F(AbelhaTest, ItTurnsAfterTempoTwiceThenEveryHalfSecond) {
   struct Case {
     float tempo;
@@ -121,7 +122,8 @@ TEST_F(AbelhaTest, ItTurnsAfterTempoTwiceThenEveryHalfSecond) {
     steps(1);  // the body takes vec in the next physics step
     EXPECT_EQ(body.velocity().x, -2);
     EXPECT_EQ(body.velocity().y, a.vec.y);
-    for (size_t i = 0; i < turns.size(); ++i) EXPECT_NEAR(turns[i], c.turns[i], 0.05) << "turn " << i;  // a frame or two late at most
+    for (size_t i = 0; i < turns.size(); ++i)
+      EXPECT_NEAR(turns[i], c.turns[i], 0.05) << "turn " << i;  // a frame or two late at most
     EXPECT_EQ(a.tempo, 0.5f);
     world.destroyImmediate(o);
   }

@@ -14,7 +14,8 @@ namespace {
 
 class SpawnMeteoroTest : public SkyFixture {
  protected:
-  SpawnMeteoro& spawnMeteoro(int cycles, bool abelhas, float low = 7.5f, float high = 14, float apart = 2.5f) {
+  SpawnMeteoro& spawnMeteoro(int cycles, bool abelhas, float low = 7.5f, float high = 14,
+                             float apart = 2.5f) {
     if (!spawner) {
       spawner = &world.createObject("Spawner", segmento);
       spawner->setActive(false);
@@ -87,7 +88,8 @@ TEST_F(SpawnMeteoroTest, EachCycleSendsOneOrTwoApartThenMaybeADragonAndTheLastLe
         }
         if (placed.size() == 2) {
           ++seconds;
-          EXPECT_GT(std::fabs(placed[0]->transform().position().y - placed[1]->transform().position().y), 2.5f);
+          EXPECT_GT(std::fabs(placed[0]->transform().position().y - placed[1]->transform().position().y),
+                    2.5f);
         }
         EXPECT_FALSE(s.objeto);
         EXPECT_EQ(s.QuantMeteoro, c.cycles - cycle - 1);
@@ -147,7 +149,8 @@ TEST_F(SpawnMeteoroTest, NoRoomForASecondHeightPlacesOne) {
     float low, high, apart;
   };
   for (const Case& c : {Case{9, 9, 0}, Case{8, 10, 3}, Case{10, 8, 2}}) {
-    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high) + ", apart " + std::to_string(c.apart));
+    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high) + ", apart " +
+                 std::to_string(c.apart));
     for (uint64_t seed = 1; seed <= 8; ++seed) {
       rf::Random::seed(seed);
       allOff(SpawnBulletController::bulletMeteoro);

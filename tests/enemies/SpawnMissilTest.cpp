@@ -144,7 +144,8 @@ TEST_F(SpawnMissilTest, MarkersAreHandedOutInTurnFromTheSecond) {
   std::vector<int> order;
   for (int i = 0; i < 8; ++i) {
     rf::GameObject* a = s.GetAviso();
-    order.push_back(static_cast<int>(std::find(s.avisList.begin(), s.avisList.end(), a) - s.avisList.begin()));
+    order.push_back(
+        static_cast<int>(std::find(s.avisList.begin(), s.avisList.end(), a) - s.avisList.begin()));
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 0, 1, 2}));
 }
