@@ -1,7 +1,8 @@
 #pragma once
 // The ship. This file holds the ship's shared run values and the two
-// operations other components call on it; the ship's own behaviour (climb,
-// steering, life, blinking, destruction) is added by the ship work.
+// operations other components call on it. The ship has no behaviour of its
+// own here (no climb, steering, life, blinking or destruction): ccomandos
+// stores the command and DiminuirVida does nothing.
 
 #include "platform/Component.h"
 
@@ -24,6 +25,7 @@ class NaveController : public rf::Component {
   // Sets the steering command; called by InputhTeclado and the on-screen
   // ship controls: 0 hold the height, 1 down, 2 up.
   virtual void ccomandos(int comandos);
-  // Damages the ship; called by CurpirFogo. Empty until the ship work fills it.
+  // Called by CurpirFogo when fire hits the ship; it does nothing, the ship
+  // has no life to take.
   virtual void DiminuirVida(float vida);
 };

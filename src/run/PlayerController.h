@@ -82,8 +82,8 @@ class PlayerController : public rf::Component {
   // drops through it. On the lowest row: lets the row dropped through last
   // collide again. Refused while dead or at a time scale other than 1.
   void Slide();
-  // The flight step, every frame while "Fumaca" is set. Empty: the ship work
-  // fills it.
+  // The flight step, every frame while "Fumaca" is set. It does nothing:
+  // the runner's flight has no step of its own.
   void Nave();
   // Takes `vida` life unless invulnerable; then the death check and the bar.
   void DiminuirVida(float vida);
