@@ -9,6 +9,7 @@
 #include "platform/Collider.h"
 #include "platform/World.h"
 #include "run/CurpirFogo.h"
+#include "run/NaveController.h"
 #include "run/PlayerController.h"
 #include "weapons/SpawnBulletController.h"
 
@@ -39,12 +40,13 @@ Box boxOf(const GameObject& o, const BoxCollider& c) {
   return {cx - hw, cx + hw, cy - hh, cy + hh};
 }
 
-void collectObstacles(const GameObject& o, bool spikes, std::vector<Box>& out) {
+void collectObstacles(const GameObject& o, bool spikes, bool board, std::vector<Box>& out) {
   if (!o.activeInHierarchy()) return;
-  bool obstacle = (spikes && o.tag() == "Espinhos") || o.tag() == "Dead" || o.getComponent<CurpirFogo>();
+  bool obstacle = (spikes && o.tag() == "Espinhos") || o.tag() == "Dead" || o.getComponent<CurpirFogo>() ||
+                  (!board && o.name() == "ativaNave");
   if (obstacle)
     if (auto* c = o.getComponent<BoxCollider>()) out.push_back(boxOf(o, *c));
-  for (const GameObject* c : o.children()) collectObstacles(*c, spikes, out);
+  for (const GameObject* c : o.children()) collectObstacles(*c, spikes, board, out);
 }
 
 // The x of the runner's centre at which to take off so that its feet stay
@@ -142,7 +144,106 @@ void nearestTarget(const GameObject& o, const std::vector<std::string>& types, V
   for (const GameObject* c : o.children()) nearestTarget(*c, types, muzzle, best);
 }
 
+// ---- flying
+
+constexpr float kBandLow = 6.8f, kBandHigh = 14.8f;  // inside the ship's band, 6.5 .. 15.14
+constexpr float kHeightStep = 0.25f;
+constexpr float kShipHalfHeight = 0.4f;
+constexpr float kShipHalfLength = 1;
+constexpr float kClearance = 0.45f;      // room kept above and below a hazard
+constexpr float kLookAhead = 7;          // hazards this far ahead of the ship's nose are dodged
+constexpr float kAimFrom = 7, kAimTo = 16;  // what can be shot this far ahead is lined up with the gun
+constexpr float kGunBelow = 0.1f;           // the gun's line under the ship's centre
+constexpr float kMissileLookAhead = 18;  // missiles come fast
+constexpr float kDeadBand = 0.15f;       // close enough to the chosen height to hold it
+
+struct Hazard {
+  Box box;
+  bool missile;
+  bool target;  // can be shot
+};
+
+void collectShipHazards(const GameObject& o, const std::vector<std::string>& types, std::vector<Hazard>& hazards,
+                        std::vector<Vec2>& powerUps) {
+  if (!o.activeInHierarchy()) return;
+  const bool hurts = o.tag() == "DeadNave" || o.tag() == "Missil";
+  if (hurts || o.tag() == "PoderLaser") {
+    Bounds b;
+    addColliders(o, b);
+    if (b.any) {
+      if (hurts) hazards.push_back({b.box, o.tag() == "Missil", isTarget(o, types)});
+      else powerUps.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
+    }
+    return;
+  }
+  for (const GameObject* c : o.children()) collectShipHazards(*c, types, hazards, powerUps);
+}
+
 }  // namespace
+
+void Bot::steer(int command, std::vector<ScriptAction>& out) {
+  if (command == steering_) return;
+  if (steering_ == 2) out.push_back(button(ScriptActionKind::Release, "Jump"));
+  if (steering_ == 1) out.push_back(button(ScriptActionKind::Release, "Slide"));
+  if (command == 2) out.push_back(button(ScriptActionKind::Press, "Jump"));
+  if (command == 1) out.push_back(button(ScriptActionKind::Press, "Slide"));
+  steering_ = command;
+}
+
+void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction>& out) {
+  if (shipFire_ >= 0) {
+    out.push_back(button(ScriptActionKind::Release, "Fire"));
+    shipFire_ = -1;
+  }
+  if (!NaveController::desButon) return;  // the climb: the controls do nothing yet
+  static std::vector<Hazard> hazards;
+  static std::vector<Vec2> powerUps;
+  hazards.clear();
+  powerUps.clear();
+  for (const GameObject* r : world.roots()) collectShipHazards(*r, options_.targets, hazards, powerUps);
+  const Vec3 p = player.transform().position();
+  const float nose = p.x + kShipHalfLength;
+  auto blocked = [&](float h) {
+    for (const Hazard& z : hazards) {
+      const float reach = z.missile ? kMissileLookAhead : kLookAhead;
+      if (z.box.x1 < p.x - kShipHalfLength || z.box.x0 > nose + reach) continue;
+      if (h + kShipHalfHeight + kClearance > z.box.y0 && h - kShipHalfHeight - kClearance < z.box.y1) return true;
+    }
+    return false;
+  };
+  // The nearest thing to shoot far enough ahead to be lined up safely.
+  const Hazard* aim = nullptr;
+  for (const Hazard& z : hazards)
+    if (z.target && z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo && (!aim || z.box.x0 < aim->box.x0))
+      aim = &z;
+  const Vec2* powerUp = nullptr;
+  for (const Vec2& u : powerUps)
+    if (u.x > p.x && u.x < nose + kLookAhead && (!powerUp || u.x < powerUp->x)) powerUp = &u;
+  float best = p.y, bestCost = 1e9f;
+  for (float h = kBandLow; h <= kBandHigh; h += kHeightStep) {
+    float cost = std::fabs(h - p.y);
+    if (blocked(h)) cost += 100;
+    if (powerUp) cost += std::fabs(h - powerUp->y) * 3;
+    else if (aim) cost += std::fabs(h - kGunBelow - (aim->box.y0 + aim->box.y1) / 2) * 3;
+    if (cost < bestCost) {
+      bestCost = cost;
+      best = h;
+    }
+  }
+  steer(best > p.y + kDeadBand ? 2 : best < p.y - kDeadBand ? 1 : 0, out);
+
+  if (!options_.shoot || f - lastRelease_ < kTapGap) return;
+  GameObject* gun = player.findChild("Nave/Arma");
+  if (!gun) return;
+  const Vec3 m = gun->transform().position();
+  std::optional<float> target;
+  for (const GameObject* r : world.roots()) nearestTarget(*r, options_.targets, {m.x, m.y}, target);
+  if (!target) return;
+  out.push_back(button(ScriptActionKind::Press, "Fire"));
+  shipFire_ = f;
+  lastRelease_ = f;
+  ++shots_;
+}
 
 void Bot::think(World& world, std::vector<ScriptAction>& out) {
   long f = frame_++;
@@ -165,6 +266,20 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
     return;
   }
   auto* anim = player->getComponent<Animator>();
+  const bool flying = anim && anim->getBool("Fumaca") && !anim->getBool("Dead");
+  if (flying) {
+    if (fireDown_ >= 0) {
+      out.push_back(button(ScriptActionKind::Release, "Fire"));
+      fireDown_ = -1;
+    }
+    fly(world, *player, f, out);
+    return;
+  }
+  steer(0, out);
+  if (shipFire_ >= 0) {
+    out.push_back(button(ScriptActionKind::Release, "Fire"));
+    shipFire_ = -1;
+  }
   const bool outOfPlay = anim && (anim->getBool("Dead") || anim->getBool("Fumaca"));
   if (options_.shoot) {
     if (outOfPlay && fireDown_ >= 0) {
@@ -178,7 +293,7 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
 
   static std::vector<Box> obstacles;
   obstacles.clear();
-  for (const GameObject* r : world.roots()) collectObstacles(*r, options_.jumpSpikes, obstacles);
+  for (const GameObject* r : world.roots()) collectObstacles(*r, options_.jumpSpikes, options_.board, obstacles);
   Vec3 p = player->transform().position();
   float feet = p.y - kFeet, speed = PlayerController::SpeedGlobal;
   // The nearest obstacle ahead that would hit the runner where it runs.

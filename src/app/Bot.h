@@ -15,6 +15,14 @@
 // to charge a super shot and lets go at the next target once the charge is
 // complete (1.25 s held); a target closer than 5 units before that gets
 // what is ready.
+//
+// It boards the ship at a flight activator ("ativaNave") unless told not to
+// (BotOptions::board: then it jumps the activator like an obstacle). Flying,
+// once the climb is over, it steers with "Jump" (up) and "Slide" (down): it
+// picks the height in the band nearest to its own that nothing hurting the
+// ship ("DeadNave", "Missil") blocks a little ahead, and prefers the height
+// of a laser power-up ("PoderLaser") in sight; it taps "Fire" at what can be
+// shot in the line of the ship's gun.
 
 #include <string>
 #include <vector>
@@ -23,11 +31,13 @@
 
 namespace rf {
 
+class GameObject;
 class World;
 
 struct BotOptions {
   bool jumpSpikes = true;  // false: it runs into every spike
   bool shoot = true;       // false: it never touches the fire button
+  bool board = true;       // false: it jumps over flight activators instead of boarding the ship
   // Type names of the components that make an object worth a shot.
   std::vector<std::string> targets = {"Monster",  "RobôBomba",   "Bomba", "Despregar",
                                       "BossDrag", "InimigoRobo", "Escudo"};
@@ -44,6 +54,8 @@ class Bot {
 
  private:
   void fire(World& world, long frame, std::vector<ScriptAction>& out);
+  void fly(World& world, GameObject& player, long frame, std::vector<ScriptAction>& out);
+  void steer(int command, std::vector<ScriptAction>& out);
 
   BotOptions options_;
   long frame_ = 0;
@@ -53,6 +65,8 @@ class Bot {
   long lastRelease_ = 0;   // frame of the last shot; the charge cadence counts from it
   bool charging_ = false;  // the fire held down is a charge, not a tap
   int shots_ = 0, superShots_ = 0;
+  int steering_ = 0;        // the flight key held: 0 none, 1 "Slide" (down), 2 "Jump" (up)
+  long shipFire_ = -1;      // frame "Fire" went down in flight, -1 while it is up
 };
 
 }  // namespace rf

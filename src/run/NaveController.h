@@ -1,15 +1,44 @@
 #pragma once
-// The ship. This file holds the ship's shared run values and the two
-// operations other components call on it. The ship has no behaviour of its
-// own here (no climb, steering, life, blinking or destruction): ccomandos
-// stores the command and DiminuirVida does nothing.
+// NaveController: the ship ("Nave", tag "Nave", layer 13), a child of the
+// runner switched on by the runner's animation while "Fumaca" is set. It
+// steers the body given in `Rgb` (the runner's own), so runner and ship move
+// as one: the runner's physics step sets the horizontal velocity, this one
+// the vertical velocity and the tilt.
+//
+// A flight: the ship climbs at 15 units a second until its height reaches 9;
+// then desButon is set and Comandos steers it (2 up, 1 down at `speed`, 0
+// hold; any other value changes nothing), tilted ±5 degrees while it moves
+// and level at the band's edges (6.6 and 15.12; the runner's flight step pins
+// the height to 6.5 .. 15.14). The motor's pitch is 1.8 while it moves, 1
+// while it holds. Nothing happens while the time scale is 0.
+//
+// Contacts: coins (tag "Coins") are destroyed and counted in
+// PlayerController::coins without sound or label; "DeadNave" and "Missil"
+// take 500 life unless the ship blinks (0.7 game seconds after a hit);
+// "PoderLaser" gives the ship a copy of `laser` under the ship's parent at
+// (2.4, −2.2), destroyed after 6 game seconds. At 0 life the ship is
+// destroyed: acabouNave is set, life and bar are full again for the next
+// flight and the runner lands (PlayerController::acabouNave).
+//
+// Life is the stored "vidaNave" (1000 when that is 0 or less), read at the
+// first activation and at each destruction. Missing display pieces (bar,
+// label, sprite, motor) are skipped; without `Rgb` the ship does not steer;
+// without `ScriptPlayer` the ship's destruction does not land the runner.
 
+#include "platform/Body.h"
 #include "platform/Component.h"
+#include "platform/Drawing.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+#include "platform/Sound.h"
+#include "platform/Ui.h"
 
 namespace rf {
 template <class T>
 class TypeBuilder;
 }
+
+class PlayerController;
 
 class NaveController : public rf::Component {
  public:
@@ -17,6 +46,29 @@ class NaveController : public rf::Component {
   static bool acabouNave;  // the ship has been destroyed and the current flight is over
   static bool desButon;    // the ship's controls are enabled (the initial climb is done)
   static int Comandos;     // steering: 0 hold height, 1 down, 2 up; other values change nothing
+  // Counts since the program started, for run reports: flights begun (by the
+  // runner's flight start), ships destroyed, laser power-ups taken.
+  static int voos;
+  static int perdas;
+  static int lasers;
+
+  // ---- scene data ----
+  float speed = 0;                         // vertical steering speed, units per second
+  rf::Ref<rf::Body> Rgb;                   // the body the ship moves (the runner's)
+  rf::Ref<rf::Bar> barra;                  // ship life bar: horizontal scale lifeAcaba × maxBarra ÷ Life
+  rf::Ref<rf::Sprite> sprite;              // hidden and shown by the blink
+  rf::Ref<rf::SoundSource> audi;           // motor; pitch 1.8 moving, 1 holding
+  rf::Ref<PlayerController> ScriptPlayer;  // the runner, landed at the ship's destruction
+  rf::Ref<rf::Text> text;                  // shows invuneravel as "True" or "False"
+  rf::Ref<rf::GameObject> laser;           // template of the laser the power-up gives
+
+  // ---- state ----
+  float maxBarra = 0;    // full horizontal scale of `barra`, read at creation
+  float angulo = 0;      // tilt of the body in degrees
+  float Life = 0;        // maximum ship life
+  float lifeAcaba = 0;   // current ship life
+  bool invuneravel = false;
+  rf::Transform* transformAtual = nullptr;  // its own transform, for the height tests
 
   static void describe(rf::TypeBuilder<NaveController>& d);
 
@@ -25,7 +77,21 @@ class NaveController : public rf::Component {
   // Sets the steering command; called by InputhTeclado and the on-screen
   // ship controls: 0 hold the height, 1 down, 2 up.
   virtual void ccomandos(int comandos);
-  // Called by CurpirFogo when fire hits the ship; it does nothing, the ship
-  // has no life to take.
+  // Damages the ship by `vida` unless it blinks; starts the blink, and at 0
+  // life destroys the ship. Called by CurpirFogo. A damage that is not finite
+  // is ignored.
   virtual void DiminuirVida(float vida);
+  // The blink: invulnerable for seven waits of 0.1 game seconds, the sprite
+  // hidden and shown in turn, shown at the end.
+  rf::Routine Piscar();
+
+  void onCreate() override;
+  void onPhysicsStep() override;
+  void onContactEnter(rf::Collider& other) override;
+
+ private:
+  void atualizarBarra();
+  void encherVida();
+  void destruir();
+  void darLaser(rf::GameObject& poder);
 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -51,6 +53,19 @@ constexpr float kHazardDamage = 500;
 constexpr float kPopupAhead = 3;
 constexpr double kPopupSeconds = 2;
 constexpr double kBlinkWait = 0.1;
+constexpr int kFlying = 13;
+constexpr float kBandBottom = 6.5f;
+constexpr float kBandTop = 15.14f;
+constexpr double kLandingWait = 1;
+
+// The streamer's boss switches, owned by the level folder above this one and
+// reached through their run-state listing. Null when nothing lists them.
+bool* chaveDoStreamer(std::string_view nome) {
+  for (const rf::RunValue& v : rf::RunState::all())
+    if (v.name == nome)
+      if (bool* const* b = std::get_if<bool*>(&v.target)) return *b;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -70,6 +85,8 @@ void PlayerController::describe(rf::TypeBuilder<PlayerController>& d) {
   d.op("Nave", &PlayerController::Nave);
   d.op("DiminuirVida", &PlayerController::DiminuirVida);
   d.op("Piscar", &PlayerController::Piscar);
+  d.op("acabouNave", &PlayerController::acabouNave);
+  d.op("Des", &PlayerController::Des);
 }
 
 void PlayerController::religarFileiras() {
@@ -187,7 +204,71 @@ void PlayerController::Slide() {
   if (isGround && layer != layer2) rf::setLayerCollision(kRunner, layer2, true);
 }
 
-void PlayerController::Nave() {}
+// ---------------------------------------------------------------- flight
+
+void PlayerController::destruirFins() {
+  static std::vector<rf::GameObject*> fins;
+  fins.clear();
+  rf::world().findObjectsWithTag("Fim", fins);
+  for (rf::GameObject* f : fins) rf::destroy(*f);
+}
+
+void PlayerController::pedirSegmento() {
+  if (rf::GameObject* o = rf::findObject("SpawnCenario")) rf::callOperation(*o, "SpawnCenario", "colocaObjeto");
+}
+
+void PlayerController::cameraNave(bool voando) {
+  rf::GameObject* rig = rf::findObject("Movimentar");
+  if (auto* a = rig ? rig->getComponent<rf::Animator>() : nullptr) a->setBool("CameraNave", voando);
+}
+
+void PlayerController::iniciarVoo(rf::GameObject& ativador) {
+  Anim->setBool("Fumaca", true);
+  ativador.setActive(false);
+  NaveController::acabouNave = false;
+  invuneravel = false;
+  ++NaveController::voos;
+  if (PlayerRgb) PlayerRgb->setGravityScale(0);
+  cameraNave(true);
+  destruirFins();
+  // After "Fumaca": the streamer places a flying segment.
+  pedirSegmento();
+}
+
+void PlayerController::Nave() {
+  gameObject().setLayer(kFlying);
+  if (!NaveController::desButon) return;
+  rf::Transform& t = transform();
+  rf::Vec3 p = t.position();
+  if (p.y <= kBandBottom) t.setPosition({p.x, kBandBottom, p.z});
+  if (p.y >= kBandTop) t.setPosition({p.x, kBandTop, p.z});
+}
+
+void PlayerController::acabouNave() {
+  if (!Anim || !PlayerRgb) return;
+  Anim->setBool("Fumaca", false);
+  startRoutine(Des());
+  gameObject().setLayer(kRunner);
+  bool* bossActive = chaveDoStreamer("SpawnCenario.BossActive");
+  if (bossActive && *bossActive)
+    if (bool* chave = chaveDoStreamer("SpawnCenario.chaveBoss")) *chave = true;
+  PlayerRgb->setVelocity({0, 0});
+  PlayerRgb->setRotation(0);
+  transform().setRotation(0);
+  Anim->setBool("Shoot", false);
+  cameraNave(false);
+  if (rf::GameObject* laser = rf::findObject("Laser")) rf::destroy(*laser);
+}
+
+rf::Routine PlayerController::Des() {
+  if (fumaca) fumaca->setActive(true);
+  if (trans) trans->setActive(true);
+  destruirFins();
+  co_await rf::waitSeconds(kLandingWait);
+  if (!rf::world().findObjectWithTag("Fim")) pedirSegmento();
+  if (fumaca) fumaca->setActive(false);
+  if (trans) trans->setActive(false);
+}
 
 // ---------------------------------------------------------------- contacts and life
 
@@ -273,4 +354,3 @@ rf::Routine PlayerController::Piscar() {
   c = true;
 }
 
-void PlayerController::iniciarVoo(rf::GameObject&) {}

@@ -23,8 +23,17 @@
 // depends on them. Without the body or the animator an operation that needs
 // them does nothing.
 //
-// Flight (the "ativaNave" contact and the flight step Nave) is the ship
-// work's; here both are empty.
+// Flight: touching an object named "ativaNave" while alive sets "Fumaca",
+// switches the activator off, clears acabouNave and invuneravel, drops the
+// gravity to 0, raises the camera rig ("Movimentar", flag "CameraNave"),
+// destroys the pending segment ends ("Fim") and asks the streamer for a
+// (flying) segment. Each frame of flight Nave() keeps the runner on layer 13
+// and, once the climb is over, its height within 6.5 .. 15.14. The ship's
+// destruction calls acabouNave(): "Fumaca", "Shoot" and "CameraNave" are
+// cleared, the runner is back on layer 8 with no velocity or tilt, the laser
+// ("Laser") goes, and Des() shows the landing effects for a second, then asks
+// for a running segment unless one has been placed meanwhile. The streamer
+// and its boss switches belong to a higher folder: they are reached by name.
 
 #include "platform/Animator.h"
 #include "platform/Body.h"
@@ -82,9 +91,16 @@ class PlayerController : public rf::Component {
   // drops through it. On the lowest row: lets the row dropped through last
   // collide again. Refused while dead or at a time scale other than 1.
   void Slide();
-  // The flight step, every frame while "Fumaca" is set. It does nothing:
-  // the runner's flight has no step of its own.
+  // The flight step, every frame while "Fumaca" is set: layer 13 and, once
+  // NaveController::desButon is set, the height clamped to 6.5 .. 15.14.
   void Nave();
+  // Landing, called by the ship's destruction (see above). Without the
+  // animator or the body it does nothing.
+  void acabouNave();
+  // The landing routine (game time): effects on and every "Fim" destroyed;
+  // after 1 second a running segment is asked for if no "Fim" exists; effects
+  // off. Ends with the run (a death stops it).
+  rf::Routine Des();
   // Takes `vida` life unless invulnerable; then the death check and the bar.
   void DiminuirVida(float vida);
   // The blink: seven waits of 0.1 game seconds, invulnerable meanwhile, the
@@ -107,5 +123,8 @@ class PlayerController : public rf::Component {
   void mostrarMoedas();
   void curar(rf::GameObject& coracao);
   void iniciarVoo(rf::GameObject& ativador);
+  static void destruirFins();
+  static void pedirSegmento();
+  static void cameraNave(bool voando);
   void tocar(const rf::ClipName& clip);
 };

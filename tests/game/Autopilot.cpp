@@ -50,6 +50,7 @@ AutopilotRun playJogo(const AutopilotOptions& opt, const std::string& dataDir) {
   };
   rf::BotOptions bo;
   bo.jumpSpikes = opt.jumpSpikes;
+  bo.board = opt.board;
   rf::Bot bot(bo);
   std::vector<rf::ScriptAction> actions;
   const long frames = static_cast<long>(opt.seconds * 60 + 0.5);

@@ -17,6 +17,7 @@ struct AutopilotOptions {
   double seconds = 60;
   bool jumpSpikes = true;  // false: it runs into every spike
   float speed = 0;         // above 0: the running speed is held at this value
+  bool board = true;       // false: it jumps over flight activators and stays on foot
 };
 
 struct AutopilotRun {

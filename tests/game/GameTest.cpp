@@ -159,6 +159,7 @@ TEST_F(GameTest, AMinuteOfRunningPlacesSegmentsAheadAndClearsThemBehind) {
   gametest::AutopilotOptions o;
   o.seed = 7;
   o.seconds = 60;
+  o.board = false;  // the coins counted here are the ground segments'
   gametest::AutopilotRun play = gametest::playJogo(o, dataDir());
   ASSERT_FALSE(play.dead) << "the autopilot died at " << play.deathTime << " s";
   std::string script = write("play.txt", play.script);

@@ -20,6 +20,7 @@ TEST(GameSegments, EveryGroundSegmentCanBePassedAtSpeedsSixToNine) {
       gametest::AutopilotOptions o;
       o.seed = seed;
       o.speed = speed;
+      o.board = false;  // on foot throughout, so every ground segment comes
       // Long enough for all fourteen templates to come (about 500 units in all).
       o.seconds = 600 / speed;
       gametest::AutopilotRun play = gametest::playJogo(o, data.string());
