@@ -48,6 +48,9 @@ TEST(SkyInJogo, FlyingSegmentsWarnOnScreenAndSendTheirHazardsPast) {
     player->transform().setPosition({p.x, 10, p.z});
     body->setGravityScale(0);
     body->setVelocity({body->velocity().x, 0});
+    // The ship, when it is out, is kept from harm: this looks at the hazards, not at the flight.
+    if (rf::GameObject* nave = world.findObject("Nave"))
+      if (auto* n = nave->getComponent<NaveController>()) n->invuneravel = true;
     world.frame(kFrame);
     for (rf::GameObject* o : world.roots())
       if (o->name().rfind("CenarioNave", 0) == 0) placed.insert(o->name());
