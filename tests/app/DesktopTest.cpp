@@ -156,15 +156,16 @@ TEST_F(DesktopProgram, AReplayInTheWindowMeetsTheChecksumsOfItsRecord) {
   EXPECT_NE(stderr_.find("the run differs from the record at second 1"), std::string::npos) << stderr_;
 }
 
-TEST_F(DesktopProgram, BrokenInputSettingsStopBeforeAnyWindow) {
+TEST_F(DesktopProgram, AnUnknownKeyNameIsLoggedAndTheGameStarts) {
   fs::path settings = dir_ / "keys.json", shot = dir_ / "shot.png";
   std::ofstream(settings) << R"({"buttons": {"Jump": {"keys": ["Spcae"]}}})";
   EXPECT_EQ(runOffscreen("--assets '" + kAssets + "' --scene DisplayTest --settings '" + settings.string() +
                          "' --frames 1 --screenshot '" + shot.string() + "'"),
-            2);
+            0)
+      << stderr_;
   EXPECT_NE(stderr_.find(settings.string() + ": "), std::string::npos) << stderr_;
   EXPECT_NE(stderr_.find("'Spcae'"), std::string::npos) << stderr_;
-  EXPECT_FALSE(fs::exists(shot));
+  EXPECT_TRUE(fs::exists(shot));
 }
 
 // Anything else wrong in the settings is one line of the log, naming the file

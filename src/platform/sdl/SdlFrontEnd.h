@@ -5,8 +5,9 @@
 // what a focus change or a closed window means is for its owner to decide.
 //
 // Start-up, in this order (each step only after the one before worked):
-//   1. loadInputSettings(), before SDL starts: a broken settings file stops
-//      the program before any window opens;
+//   1. loadInputSettings(), before SDL starts: only a settings file that
+//      exists and cannot be read stops the program before any window opens
+//      (a wrong entry is logged and keeps its default);
 //   2. open(): SDL and its libraries, sound (a machine without a sound device
 //      runs silently, saying so on stderr), the window with its renderer,
 //      the font (without it texts are not shown), the painter, the rewarded

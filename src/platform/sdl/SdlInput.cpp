@@ -1,6 +1,7 @@
 #include "platform/sdl/SdlInput.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace rf {
@@ -48,8 +49,12 @@ std::string SdlInput::unknownKeys(const Bindings& bindings) {
 std::variant<Bindings, std::string> SdlInput::loadSettings(const std::filesystem::path& path) {
   auto loaded = Bindings::loadFile(path);
   if (auto* b = std::get_if<Bindings>(&loaded)) {
+    // A player's typo must not keep the game from starting: the key is left
+    // out (the constructor skips names SDL does not know), said in one line.
     std::string unknown = unknownKeys(*b);
-    if (!unknown.empty()) return path.string() + ": unknown key name: " + unknown;
+    if (!unknown.empty())
+      std::fprintf(stderr, "runfire: %s: unknown key name: %s; that key is not bound\n", path.c_str(),
+                   unknown.c_str());
   }
   return loaded;
 }

@@ -44,7 +44,8 @@ class SdlInput {
   static constexpr Sint16 kStickThreshold = 16000;
 
   // Reads a settings file as Bindings::loadFile does and checks every key
-  // name with SDL; the error is one line naming the file.
+  // name with SDL: a name SDL does not know is left unbound and said in one
+  // line on stderr naming the file. The error is Bindings::loadFile's.
   static std::variant<Bindings, std::string> loadSettings(const std::filesystem::path& path);
   // The key names of bindings that SDL does not know, as "buttons.Jump.keys: 'Foo'".
   static std::string unknownKeys(const Bindings& bindings);

@@ -489,17 +489,19 @@ std::filesystem::path writeSettings(const SettingsCase& c) {
   return file;
 }
 
-// A key name SDL does not know is refused whole: the file names keys for SDL.
-TEST_P(BadSettingsFile, IsRejectedNamingTheFile) {
+// A key name SDL does not know is a player's typo: one line naming the file
+// and the key, and that key alone is left unbound; the game still starts.
+TEST_P(BadSettingsFile, UnknownKeysAreLoggedNamingTheFileAndLeftOut) {
   const SettingsCase& c = GetParam();
   rftest::startSdl();
   std::filesystem::path file = writeSettings(c);
+  ::testing::internal::CaptureStderr();
   auto loaded = SdlInput::loadSettings(file);
-  ASSERT_TRUE(std::holds_alternative<std::string>(loaded)) << c.name;
-  const std::string& error = std::get<std::string>(loaded);
-  EXPECT_EQ(error.rfind(file.string() + ":", 0), 0u) << error;
-  EXPECT_NE(error.find(c.says), std::string::npos) << error;
-  EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(std::holds_alternative<Bindings>(loaded)) << c.name;
+  EXPECT_NE(log.find(file.string() + ":"), std::string::npos) << log;
+  EXPECT_NE(log.find(c.says), std::string::npos) << log;
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
