@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/Names.h"
+
 namespace rf {
 
 const char* helpText() {
@@ -54,6 +56,10 @@ Both:
   --assets DIR            the game's data folder (default: the installed assets)
   --check-data            load every scene and template, report problems, exit
   --help                  this text
+
+Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
+3 a replay that differs from its record, 4 progress that could not be saved
+(the previous save is kept).
 )";
 }
 
@@ -92,7 +98,10 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
     else if (a == "--scene" || a == "--data-dir" || a == "--script" || a == "--record" || a == "--screenshot" ||
              a == "--assets" || a == "--settings") {
       if (!value(v)) return a + " needs a value";
-      if (a == "--scene") o.scene = v;
+      if (a == "--scene") {
+        if (std::string problem = nameProblem(v); !problem.empty()) return "--scene: the name '" + v + "' " + problem;
+        o.scene = v;
+      }
       else if (a == "--data-dir") o.dataDir = v;
       else if (a == "--script") o.script = v;
       else if (a == "--record") o.record = v;

@@ -10,6 +10,10 @@
 
 namespace rf {
 
+// Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
+// 3 a replay that differs from its record, 4 progress that could not be saved.
+inline constexpr int kExitNotSaved = 4;
+
 struct Options {
   bool help = false;
   bool headless = false;

@@ -157,7 +157,7 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
   }
   sdl.install();
   out.exitCode = loop.run();
-  session.settings().flush();
+  if (!session.finish() && out.exitCode == 0) out.exitCode = kExitNotSaved;
   return out;
 }
 

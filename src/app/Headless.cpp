@@ -26,7 +26,8 @@ int runHeadless(const Options& o, const RunStart& start) {
     std::fprintf(stderr, "runfire: %s\n", error.c_str());
     return 1;
   }
-  return loop.run();
+  const int code = loop.run();
+  return session.finish() || code != 0 ? code : kExitNotSaved;
 }
 
 }  // namespace rf

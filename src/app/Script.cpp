@@ -1,4 +1,5 @@
 #include "app/Script.h"
+#include "platform/Names.h"
 
 #include <array>
 #include <cerrno>
@@ -163,6 +164,16 @@ class Parser {
   }
 
   bool readLine(std::string_view raw, int line) {
+    // Names and paths reach the scene loader and the object finder: no byte
+    // below a space (a tab excepted) nor DEL belongs in them, or anywhere else.
+    for (char ch : raw) {
+      const auto c = static_cast<unsigned char>(ch);
+      if ((c < 0x20 && c != '\t') || c == 0x7f) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        return reject(line, std::string("control character 0x") + kHex[c >> 4] + kHex[c & 15] +
+                                " in the line");
+      }
+    }
     std::string_view trimmed = trim(raw);
     if (trimmed.starts_with('#')) {
       std::string_view comment = trim(trimmed.substr(1));
@@ -190,6 +201,8 @@ class Parser {
     } else if (key == "scene") {
       if (script_.scene) return reject(line, "duplicate '# scene' line in the replay header");
       if (value.empty()) return rejectForm(line, "# scene NAME", whole);
+      if (std::string problem = nameProblem(value); !problem.empty())
+        return reject(line, "scene name '" + std::string(value) + "' " + problem);
       script_.scene = std::string(value);
     } else if (key == "build") {
       if (script_.build) return reject(line, "duplicate '# build' line in the replay header");
@@ -281,6 +294,8 @@ class Parser {
       }
       case ScriptActionKind::Scene:
         if (args.empty()) return rejectForm(line, "scene NAME", rest);
+        if (std::string problem = nameProblem(args); !problem.empty())
+          return reject(line, "scene name '" + std::string(args) + "' " + problem);
         a.name = std::string(args);
         return true;
       case ScriptActionKind::Checksum: {

@@ -49,10 +49,20 @@ GameObject* findByPath(World& world, std::string_view path) {
 Session::Session(const Options& options) : options_(options) {}
 
 Session::~Session() {
-  world_.reset();
-  if (settings_) settings_->flush();
+  finish();
   installSettings(nullptr);
   installRewardedVideo(nullptr);
+}
+
+bool Session::finish() {
+  if (finished_) return saved_;
+  finished_ = true;
+  world_.reset();
+  if (!settings_ || settings_->flush()) return true;
+  saved_ = false;
+  std::fprintf(stderr, "runfire: exiting without saving this run's progress to %s; the previous save is kept\n",
+               settings_->dir().string().c_str());
+  return false;
 }
 
 bool Session::start(const std::string& firstScene, uint64_t seed, std::string& error) {

@@ -32,6 +32,12 @@ class Session {
   // first scene. On failure returns false with a message for the user.
   bool start(const std::string& firstScene, uint64_t seed, std::string& error);
 
+  // Ends the run: the world goes (its last writes included), then the store
+  // saves what is unsaved. False, after one line on stderr, when progress
+  // could not be saved; the previous save on disk is kept. Later calls (the
+  // destructor's) answer the same without saving again.
+  bool finish();
+
   World& world() { return *world_; }
   SettingsStore& settings() { return *settings_; }
   ScriptedRewardedVideo& scriptedVideo() { return video_; }
@@ -50,6 +56,8 @@ class Session {
   std::unique_ptr<SettingsStore> settings_;
   ScriptedRewardedVideo video_;
   std::unique_ptr<World> world_;
+  bool finished_ = false;
+  bool saved_ = true;
 };
 
 }  // namespace rf

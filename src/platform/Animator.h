@@ -3,7 +3,8 @@
 // an object shows and does.
 //
 // A controller asset (AnimatorController) is a JSON file
-// <asset root>/animations/NAME.json (format: docs/animation-format.md). It
+// <asset root>/animations/NAME.json (format: docs/animation-format.md, read
+// by AnimatorParser.cpp). It
 // declares parameters (flag, float, int, trigger), states (name, length in
 // game seconds, loop), transitions between states with conditions on the
 // parameters and an optional exit time, and per state timed events (calls
@@ -197,6 +198,11 @@ class AnimatorController {
   int trackCount_ = 0;
 };
 
+// The registered component type "Collider", or null: looked up by name so
+// that animation does not depend on the physics code. For colliderEnabled
+// tracks.
+const TypeDesc* colliderType();
+
 // True if <assetRoot>/animations/NAME.json exists. The data loader's check
 // of ControllerName fields; whether the file is valid is told by load().
 bool animationControllerExists(const std::string& assetRoot, std::string_view name);
@@ -228,8 +234,8 @@ class Animator : public Component {
   bool getBool(std::string_view name) const;
   void setFloat(std::string_view name, float value);
   float getFloat(std::string_view name) const;
-  void setInteger(std::string_view name, int value);
-  int getInteger(std::string_view name) const;
+  void setInt(std::string_view name, int value);
+  int getInt(std::string_view name) const;
   // A trigger stays set until a transition that tests it fires, or resetTrigger.
   void setTrigger(std::string_view name);
   void resetTrigger(std::string_view name);

@@ -10,8 +10,8 @@
 // Nothing here draws. The desktop back end turns each Image into a texture;
 // the drawing model refers to pictures by name (PictureCatalogue, Drawing.h).
 // Parsing and loading run once, before the first frame, on the thread that
-// calls them; a loaded ArtCatalogue is read-only and may then be read from
-// any thread.
+// calls them; a loaded PictureStore is read-only and may then be read from
+// any thread. The text format is read in ArtParser.cpp.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/AssetStore.h"
 
 namespace rf {
 
@@ -114,42 +116,14 @@ Image frameImage(const Image& image, int frame);
 // together cut the corners from the far side.
 Image nineSlice(const Image& image, int width, int height, int frame = 0);
 
-// Every picture of one asset folder, parsed once at start-up.
-class ArtCatalogue {
+// Every picture of one asset folder, parsed once at start-up: the pixels
+// behind the names of PictureCatalogue (Drawing.h).
+class PictureStore : public AssetStore<Image> {
  public:
   // Loads <assetRoot>/art: every *.palette first, then every *.txt, the
-  // picture's name being the file's stem. A second call for the root already
-  // loaded does nothing and returns the first answer; a call for another
-  // root replaces the pictures loaded from files (pictures added in code
-  // stay). Returns false when a file is broken or the folder cannot be read;
-  // error then has one line per broken file, and the files that did parse are
-  // still loaded.
+  // picture's name being the file's stem (see AssetStore::loadFolder for a
+  // second call and for errors; a broken palette is one line of error too).
   bool load(const std::string& assetRoot, std::string& error);
-  bool isLoaded() const { return loaded_; }
-  const std::string& root() const { return root_; }
-
-  // Null for an unknown name. The pointer stays valid until the next load()
-  // for another root, or add() of the same name.
-  const Image* getImage(std::string_view name) const;
-  bool has(std::string_view name) const { return getImage(name) != nullptr; }
-  // All names, sorted.
-  std::vector<std::string> names() const;
-  size_t size() const { return images_.size(); }
-
-  // A picture made in code (a generated panel, a test fixture); replaces a
-  // picture of the same name.
-  void add(std::string name, Image image);
-
- private:
-  struct Entry {
-    Image image;
-    bool fromFile = false;
-  };
-  std::map<std::string, Entry, std::less<>> images_;
-  std::string root_;
-  std::string firstError_;
-  bool loaded_ = false;
-  bool firstResult_ = false;
 };
 
 }  // namespace rf

@@ -24,7 +24,7 @@
 //     ("lefttrigger", "righttrigger").
 // Mouse and gamepad names are checked and stored in lower case.
 //
-// This header includes no SDL; a Bindings is a plain value, built at start-up
+// The file is read by BindingsParser.cpp. This header includes no SDL; a Bindings is a plain value, built at start-up
 // and read by the back end. Lookups allocate nothing.
 
 #include <filesystem>
@@ -65,14 +65,28 @@ class Bindings {
   // out when there is none. Parsing it gives defaults().
   static std::string defaultsText();
 
-  // Reads the settings file at path. A missing file gives the defaults. The
-  // error is one line naming the file: the line and column of malformed JSON,
-  // or the JSON path of a wrong field ("settings.json: buttons.Jump.keys[1]:
-  // expected a key name, got number").
+  // Reads settings text over the defaults; fileName is only used in
+  // messages. Nothing in the text is fatal: each wrong entry leaves what it
+  // would set at its default (a button its default inputs, a volume or a
+  // window field its default value) and adds one line to problems() naming
+  // the file and the JSON path ("settings.json: buttons.Jump.keys[1]:
+  // expected a key name, got number"). Malformed JSON, an overflowing number
+  // (1e999) included, gives the defaults and one line.
+  static Bindings read(std::string_view text, const std::string& fileName);
+
+  // As read, but refuses text with any problem: the first problem is the
+  // error. For callers that must not run with a half-read file.
+  static std::variant<Bindings, std::string> parse(std::string_view text, std::string fileName);
+
+  // Reads the settings file at path as read() does and writes each problem
+  // to the debug log, so the program starts with what the file got right. A
+  // missing file gives the defaults; the error (one line naming the file) is
+  // only for a file that exists and cannot be read.
   static std::variant<Bindings, std::string> loadFile(const std::filesystem::path& path);
 
-  // As loadFile, from text; fileName is only used in error messages.
-  static std::variant<Bindings, std::string> parse(std::string_view text, std::string fileName);
+  // What read() found wrong, one line each, in the order of the file; empty
+  // for defaults() and good files. Not part of equality.
+  const std::vector<std::string>& problems() const { return problems_; }
 
   // Every button, the defaults first in their order, then new names in the
   // order of the file.
@@ -104,6 +118,10 @@ class Bindings {
   };
   friend class BindingsReader;
 
+  // ASCII case only: key and button names are ASCII.
+  static char lower(char c);
+  static bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
   static std::span<const std::string> lookup(const std::vector<Lookup>& table, std::string_view input);
   void buildLookups();
 
@@ -111,6 +129,7 @@ class Bindings {
   std::vector<Lookup> byKey_, byMouse_, byGamepad_;
   float music_ = 0.8f, effects_ = 1.0f;
   WindowPrefs window_;
+  std::vector<std::string> problems_;
 };
 
 }  // namespace rf

@@ -78,6 +78,8 @@ class Component {
  private:
   friend class World;
   friend class GameObject;
+  friend class RoutineScheduler;
+  friend class HookLists;
   GameObject* object_ = nullptr;
   const TypeDesc* type_ = nullptr;
   HandleId id_;

@@ -1,9 +1,8 @@
 #include "platform/DataFile.h"
 
-#include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/Describe.h"
 #include "platform/World.h"
@@ -73,7 +72,7 @@ class FileLoader final : public LoadContext {
         fail(path, "instance", w_.lastError());
         return nullptr;
       }
-      o = &w_.copyTree(*t, parent, false);
+      o = &w_.copyTemplate(*t, parent);
       if (!name.empty()) o->setName(name);
     } else {
       if (name.empty() && rootName) name = *rootName;
@@ -86,25 +85,28 @@ class FileLoader final : public LoadContext {
     for (auto& [key, value] : j.items()) {
       if (key == "name" || key == "instance") continue;
       if (key == "tag") {
-        if (!value.is_string()) fail(path, key, "expected a string");
-        else o->setTag(value.get<std::string>());
+        std::string tag;
+        if (std::string why = stringProblem(value, tag); !why.empty()) fail(path, key, why);
+        else o->setTag(tag);
       } else if (key == "layer") {
-        if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > 31)
-          fail(path, key, "expected a layer number 0..31");
-        else o->setLayer(value.get<int>());
-      } else if (key == "active") {
-        if (!value.is_boolean()) fail(path, key, "expected a bool");
-        else o->setActive(value.get<bool>());
-      } else if (key == "keep") {
-        if (!value.is_boolean()) fail(path, key, "expected a bool");
-        else if (value.get<bool>()) keep_.push_back(o);
+        long long layer = 0;
+        if (std::string why = integerProblem(value, 0, 31, layer); !why.empty())
+          fail(path, key, "expected a layer number 0..31: " + why);
+        else o->setLayer(static_cast<int>(layer));
+      } else if (key == "active" || key == "keep") {
+        bool on = false;
+        if (std::string why = boolProblem(value, on); !why.empty()) fail(path, key, why);
+        else if (key == "active") o->setActive(on);
+        else if (on) keep_.push_back(o);
       } else if (key == "position") {
         float f[3] = {0, 0, 0};
         Ctx c(*this, path, key);
         if (loadFloats(value, f, 2, 3, c, "[x, y, z]")) o->transform().setLocalPosition({f[0], f[1], f[2]});
       } else if (key == "rotation") {
+        float degrees = 0;
         if (!value.is_number()) fail(path, key, "expected degrees");
-        else o->transform().setLocalRotation(value.get<float>());
+        else if (std::string why = floatProblem(value, degrees); !why.empty()) fail(path, key, why);
+        else o->transform().setLocalRotation(degrees);
       } else if (key == "scale") {
         float f[3] = {1, 1, 1};
         Ctx c(*this, path, key);
@@ -128,8 +130,9 @@ class FileLoader final : public LoadContext {
         }
         for (auto& [target, fields] : value.items()) override(*o, path, target, fields);
       } else {
-        fail(path, key, "unknown key (expected name, tag, layer, active, keep, position, rotation, scale, "
-                        "components, children, instance, set)");
+        fail(path, key,
+             unknownKeyMessage({"name", "tag", "layer", "active", "keep", "position", "rotation", "scale",
+                                "components", "children", "instance", "set"}));
       }
     }
     // Keys come in alphabetical order; children are built after the parent's
@@ -148,8 +151,10 @@ class FileLoader final : public LoadContext {
       for (auto& [key, value] : p.fields->items()) {
         if (key == "type") continue;
         if (key == "enabled") {
-          if (!value.is_boolean()) fail(p.path, c->type().name + ".enabled", "expected a bool");
-          else c->setEnabled(value.get<bool>());
+          bool on = false;
+          std::string why = boolProblem(value, on);
+          if (!why.empty()) fail(p.path, c->type().name + ".enabled", why);
+          else c->setEnabled(on);
           continue;
         }
         const FieldDesc* f = c->type().field(key);
@@ -287,53 +292,6 @@ class FileLoader final : public LoadContext {
 
 }  // namespace
 
-bool readTextFile(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot open the file";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) {
-    if (!out.empty()) out += '\n';
-    out += l;
-  }
-  return out;
-}
-
-bool parseJsonText(std::string_view text, const std::string& fileName, json& out, std::string& error) {
-  try {
-    out = json::parse(text.begin(), text.end(), nullptr, true, true);
-    return true;
-  } catch (const json::parse_error& e) {
-    size_t byte = e.byte == 0 ? 0 : e.byte - 1;
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    // nlohmann prefixes its own position; keep only the explanation.
-    if (size_t p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    error = fileName + ":" + std::to_string(line) + ":" + std::to_string(col) + ": malformed JSON: " + what;
-    return false;
-  } catch (const std::exception& e) {
-    error = fileName + ": malformed JSON: " + e.what();
-    return false;
-  }
-}
-
 bool buildSceneText(World& world, std::string_view text, const std::string& fileName,
                     std::vector<GameObject*>& roots, std::string& error) {
   json doc;
@@ -412,7 +370,10 @@ bool loadFloats(const json& j, float* out, int min, int n, LoadContext& ctx, con
       ctx.error(std::string("expected numbers in ") + what + ", got " + j.dump());
       return false;
     }
-    out[i] = j[i].get<float>();
+    if (std::string why = floatProblem(j[i], out[i]); !why.empty()) {
+      ctx.error(std::string(what) + ": " + why);
+      return false;
+    }
   }
   return true;
 }
@@ -444,6 +405,30 @@ bool loadColor(const json& j, Color& out, LoadContext& ctx) {
   if (!loadFloats(j, f, 3, 4, ctx, "[r, g, b, a]")) return false;
   out = {f[0], f[1], f[2], f[3]};
   return true;
+}
+
+std::string opArgProblem(const json& j, OpArg& out) {
+  if (j.is_boolean()) {
+    out = j.get<bool>();
+    return {};
+  }
+  if (j.is_number_integer()) {
+    long long i = 0;
+    std::string why = integerProblem(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i);
+    if (why.empty()) out = static_cast<int>(i);
+    return why;
+  }
+  if (j.is_number()) {
+    float f = 0;
+    std::string why = floatProblem(j, f);
+    if (why.empty()) out = f;
+    return why;
+  }
+  if (j.is_string()) {
+    out = j.get<std::string>();
+    return {};
+  }
+  return "expected an int, float, string or bool, got " + j.dump();
 }
 
 GameObject* loadObjectRef(const json& j, LoadContext& ctx) {

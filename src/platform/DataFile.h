@@ -25,24 +25,17 @@
 // fails builds nothing that stays.
 
 #include <functional>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/JsonReader.h"
 #include "platform/TypeInfo.h"
 
 namespace rf {
 
 class World;
 class GameObject;
-
-// Parses JSON with comments. On failure returns false and sets error to
-// "FILE:LINE:COLUMN: message".
-bool parseJsonText(std::string_view text, const std::string& fileName, nlohmann::json& out, std::string& error);
-bool readTextFile(const std::string& path, std::string& out, std::string& error);
-// One message per line, for loaders that report every broken file.
-std::string joinLines(const std::vector<std::string>& lines);
 
 // Builds the objects of a scene file outside the scene (templates until the
 // caller puts them in the scene). Creation does not run.

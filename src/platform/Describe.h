@@ -13,12 +13,16 @@
 // Color ([r, g, b, a] or "#rrggbb[aa]"), Ref<GameObject> ("path" to an
 // object of the same file, or {"template": "Name"}), Ref<T> of a component
 // type (the path of the object carrying it), ClipName / PictureName (names
-// checked against the sound and art catalogues), enums (with a table of
-// names), and std::vector / std::array of any of these.
+// checked against the clip and picture catalogues), enums (with a table of
+// names), and std::vector / std::array of any of these. Numbers are checked
+// by the shared JSON reader (JsonReader.h): an int field refuses a number its
+// type cannot hold, a float field one beyond a float.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <tuple>
@@ -26,6 +30,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/JsonReader.h"
 #include "platform/Names.h"
 #include "platform/TypeInfo.h"
 
@@ -34,16 +39,11 @@ namespace rf {
 template <class M, class = void>
 struct FieldCodec;
 
-namespace detail {
-inline const char* jsonTypeName(const nlohmann::json& j) { return j.type_name(); }
-}  // namespace detail
-
 template <>
 struct FieldCodec<bool> {
   static std::string name() { return "bool"; }
   static void load(bool& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_boolean()) return ctx.error(std::string("expected a bool, got ") + detail::jsonTypeName(j));
-    v = j.get<bool>();
+    if (std::string why = boolProblem(j, v); !why.empty()) ctx.error(why);
   }
   static void copy(bool& to, const bool& from, const CopyContext&) { to = from; }
 };
@@ -52,8 +52,13 @@ template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M, bool>>> {
   static std::string name() { return "int"; }
   static void load(M& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_number_integer()) return ctx.error(std::string("expected an int, got ") + detail::jsonTypeName(j));
-    v = j.get<M>();
+    long long i = 0;
+    std::string why = integerProblem(j, static_cast<long long>(std::numeric_limits<M>::min()),
+                                     static_cast<long long>(std::min<unsigned long long>(
+                                         std::numeric_limits<M>::max(), std::numeric_limits<long long>::max())),
+                                     i);
+    if (!why.empty()) return ctx.error(why);
+    v = static_cast<M>(i);
   }
   static void copy(M& to, const M& from, const CopyContext&) { to = from; }
 };
@@ -62,8 +67,11 @@ template <class M>
 struct FieldCodec<M, std::enable_if_t<std::is_floating_point_v<M>>> {
   static std::string name() { return "float"; }
   static void load(M& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_number()) return ctx.error(std::string("expected a number, got ") + detail::jsonTypeName(j));
-    v = j.get<M>();
+    double d = 0;
+    std::string why = numberProblem(j, -static_cast<double>(std::numeric_limits<M>::max()),
+                                    static_cast<double>(std::numeric_limits<M>::max()), d);
+    if (!why.empty()) return ctx.error(why);
+    v = static_cast<M>(d);
   }
   static void copy(M& to, const M& from, const CopyContext&) { to = from; }
 };
@@ -72,8 +80,7 @@ template <>
 struct FieldCodec<std::string> {
   static std::string name() { return "string"; }
   static void load(std::string& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_string()) return ctx.error(std::string("expected a string, got ") + detail::jsonTypeName(j));
-    v = j.get<std::string>();
+    if (std::string why = stringProblem(j, v); !why.empty()) ctx.error(why);
   }
   static void copy(std::string& to, const std::string& from, const CopyContext&) { to = from; }
 };
@@ -123,6 +130,11 @@ struct FieldCodec<CheckedName<K>> {
 };
 
 GameObject* loadObjectRef(const nlohmann::json& j, LoadContext& ctx);
+
+// The argument of an operation call written in a data file: a bool, an int
+// (that an int holds), another number (that a float holds) or a string.
+// Why it is none of these, or "" (and out is set).
+std::string opArgProblem(const nlohmann::json& j, OpArg& out);
 
 template <>
 struct FieldCodec<Ref<GameObject>> {

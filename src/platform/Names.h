@@ -3,10 +3,19 @@
 // so that a misspelt clip or picture stops the game before it starts.
 
 #include <string>
+#include <string_view>
 
 #include "platform/TypeInfo.h"
 
 namespace rf {
+
+// Names of files that the game loads by name (scenes, templates, animation
+// controllers) stay inside their folder: a name is refused when it is empty,
+// holds '/', '\\', "..", a control character (below a space, or DEL), or is
+// longer than 200 bytes. Returns what is wrong ("holds '/'"), or an empty
+// string for a good name. Spaces and any other UTF-8 text are fine
+// ("Cenario 1", "Robô").
+std::string nameProblem(std::string_view name);
 
 template <NameKind K>
 struct CheckedName {

@@ -13,6 +13,7 @@
 #include "platform/Collider.h"
 #include "platform/DataFile.h"
 #include "platform/HingeJoint.h"
+#include "platform/JsonReader.h"
 
 namespace rf {
 
@@ -173,7 +174,7 @@ static const bool rf_layer_section =
     registerSceneSection("layerCollisions", [](World&, const nlohmann::json& j, LoadContext& ctx) {
       if (!j.is_object()) return ctx.error("expected {\"ignore\": [[a, b], ...]}");
       for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "ignore") return ctx.error("unknown key '" + it.key() + "'");
+        if (it.key() != "ignore") return ctx.error(it.key() + ": " + unknownKeyMessage({"ignore"}));
       auto ignore = j.find("ignore");
       if (ignore == j.end()) return;
       if (!ignore->is_array()) return ctx.error("ignore: expected a list of [a, b] layer pairs");
@@ -181,7 +182,8 @@ static const bool rf_layer_section =
       for (size_t i = 0; i < ignore->size(); ++i) {
         const nlohmann::json& p = (*ignore)[i];
         auto isLayer = [](const nlohmann::json& v) {
-          return v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 31;
+          long long layer = 0;
+          return integerProblem(v, 0, 31, layer).empty();
         };
         if (!p.is_array() || p.size() != 2 || !isLayer(p[0]) || !isLayer(p[1]))
           return ctx.error("ignore[" + std::to_string(i) + "]: expected [a, b] with layers 0..31, got " +

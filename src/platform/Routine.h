@@ -1,5 +1,5 @@
 #pragma once
-// Timed routines: C++20 coroutines that the frame loop resumes.
+// Timed routines: C++20 coroutines that the frame loop resumes (RoutineScheduler.h).
 //
 //   rf::Routine Blink() {
 //     for (int i = 0; i < 7; ++i) { sprite->visible = !sprite->visible; co_await rf::waitSeconds(0.1f); }

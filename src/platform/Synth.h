@@ -10,14 +10,16 @@
 //
 // Nothing here plays sound: the desktop back end turns each Pcm into a mixer
 // chunk, and the logic names clips through ClipCatalogue (Sound.h). Parsing
-// and rendering run once, before the first frame; a loaded SoundCatalogue is
-// read-only and may then be read from any thread.
+// (SynthParser.cpp) and rendering run once, before the first frame; a loaded
+// ClipStore is read-only and may then be read from any thread.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/AssetStore.h"
 
 namespace rf {
 
@@ -105,41 +107,15 @@ bool synthesizeFile(const std::string& path, Pcm& out, std::string& error, int s
 // temperament); false for anything else.
 bool noteFrequency(std::string_view name, double& hz);
 
-// Every clip of one asset folder, synthesized once at start-up.
-class SoundCatalogue {
+// Every clip of one asset folder, synthesized once at start-up: the sound
+// behind the names of ClipCatalogue (Sound.h).
+class ClipStore : public AssetStore<Pcm> {
  public:
   // Synthesizes every <assetRoot>/sound/*.json, the clip's name being the
-  // file's stem. A second call for the root already loaded does nothing and
-  // returns the first answer; a call for another root replaces the clips
-  // loaded from files. Returns false when a file is broken or the folder
-  // cannot be read; error then has one line per broken file, and the files
-  // that did parse are still loaded. Files are synthesized on up to four
-  // threads that end before load() returns.
+  // file's stem (see AssetStore::loadFolder for a second call and for
+  // errors). Files are synthesized on up to four threads that end before
+  // load() returns.
   bool load(const std::string& assetRoot, std::string& error, int sampleRate = 44100);
-  bool isLoaded() const { return loaded_; }
-  const std::string& root() const { return root_; }
-
-  // Null for an unknown name. Valid until the next load() for another root or
-  // add() of the same name.
-  const Pcm* getClip(std::string_view name) const;
-  bool has(std::string_view name) const { return getClip(name) != nullptr; }
-  // All names, sorted.
-  std::vector<std::string> names() const;
-  size_t size() const { return clips_.size(); }
-
-  // A clip made in code; replaces one of the same name.
-  void add(std::string name, Pcm pcm);
-
- private:
-  struct Entry {
-    Pcm pcm;
-    bool fromFile = false;
-  };
-  std::map<std::string, Entry, std::less<>> clips_;
-  std::string root_;
-  std::string firstError_;
-  bool loaded_ = false;
-  bool firstResult_ = false;
 };
 
 }  // namespace rf

@@ -20,6 +20,31 @@ const char* argKindName(ArgKind kind) {
   return "?";
 }
 
+const char* argName(const OpArg& a) {
+  if (std::holds_alternative<int>(a)) return "an int";
+  if (std::holds_alternative<float>(a)) return "a float";
+  if (std::holds_alternative<std::string>(a)) return "a string";
+  if (std::holds_alternative<bool>(a)) return "a bool";
+  return "no argument";
+}
+
+bool argFits(ArgKind kind, const OpArg& arg) {
+  if (std::holds_alternative<std::monostate>(arg)) return true;
+  switch (kind) {
+    case ArgKind::None:
+      return false;
+    case ArgKind::Int:
+      return std::holds_alternative<int>(arg);
+    case ArgKind::Float:
+      return std::holds_alternative<float>(arg) || std::holds_alternative<int>(arg);
+    case ArgKind::String:
+      return std::holds_alternative<std::string>(arg);
+    case ArgKind::Bool:
+      return std::holds_alternative<bool>(arg);
+  }
+  return false;
+}
+
 bool parseOpArg(ArgKind kind, std::string_view text, OpArg& out) {
   switch (kind) {
     case ArgKind::None:

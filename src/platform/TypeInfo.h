@@ -54,6 +54,12 @@ enum class ArgKind { None, Int, Float, String, Bool };
 using OpArg = std::variant<std::monostate, int, float, std::string, bool>;
 
 const char* argKindName(ArgKind kind);
+// What an argument holds, worded as argKindName words a kind ("an int";
+// "no argument" for std::monostate).
+const char* argName(const OpArg& arg);
+// Whether an operation taking `kind` can be called with `arg`: an int also
+// suits a float; no argument suits every operation (it gets its default).
+bool argFits(ArgKind kind, const OpArg& arg);
 // Converts text (from a script or a data file) to the argument an operation
 // takes; false if it does not parse.
 bool parseOpArg(ArgKind kind, std::string_view text, OpArg& out);

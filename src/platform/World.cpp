@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <malloc.h>
+#include <unordered_map>
 
-#include "platform/DataFile.h"
 #include "platform/Input.h"
 #include "platform/RewardedVideo.h"
 
@@ -24,34 +23,12 @@ World*& currentWorld() {
   return w;
 }
 
-constexpr double kTimeEpsilon = 1e-9;
-
 }  // namespace
 
 bool registerSystem(SystemFactory f) {
   systemFactories().push_back(std::move(f));
   return true;
 }
-
-struct World::RoutineSlot {
-  std::coroutine_handle<Routine::promise_type> h;
-  Component* owner = nullptr;
-  uint32_t generation = 0;
-  bool live = false;
-  bool running = false;
-  bool stopRequested = false;
-  WaitRequest wait;
-  double wakeAt = 0;
-  uint64_t frameMark = 0;
-  uint64_t seq = 0;
-};
-
-struct World::Delayed {
-  HandleId owner;
-  const OpDesc* op;
-  double at;
-  uint64_t seq;
-};
 
 // ---------------------------------------------------------------- lifetime
 
@@ -61,8 +38,11 @@ World::World() {
   auto factories = systemFactories();
   std::stable_sort(factories.begin(), factories.end(),
                    [](const SystemFactory& a, const SystemFactory& b) { return a.order < b.order; });
-  for (auto& f : factories) systems_.push_back(f.make(*this));
-  byType_.resize(TypeRegistry::instance().all().size() + 1);
+  for (auto& f : factories) {
+    systems_.push_back(f.make(*this));
+    if (auto* l = dynamic_cast<Loader*>(systems_.back().get())) loader_ = l;
+  }
+  index_.reserveTypes(TypeRegistry::instance().all().size() + 1);
   const char* env = std::getenv("RUNFIRE_ASSETS");
   assetRoot_ = env ? env : RUNFIRE_SOURCE_ASSETS;
 }
@@ -71,11 +51,9 @@ World::~World() {
   // Objects go first so their components can still reach the systems.
   // A pending load's objects are template roots until activated: they go
   // with the templates.
-  if (load_) load_->roots_.clear();
   while (!roots_.empty()) destroyImmediate(*roots_.back());
   while (!templateRoots_.empty()) destroyImmediate(*templateRoots_.back());
-  for (auto& s : routines_)
-    if (s.live) s.h.destroy();
+  routines_.clear();
   systems_.clear();
   if (currentWorld() == this) currentWorld() = previous_;
 }
@@ -89,6 +67,14 @@ World& World::current() {
 }
 
 bool World::hasCurrent() { return currentWorld() != nullptr; }
+
+Loader& World::loader() const {
+  if (!loader_) {
+    std::fprintf(stderr, "runfire: this world has no scene loader\n");
+    std::abort();
+  }
+  return *loader_;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -196,6 +182,13 @@ GameObject& World::instantiate(GameObject& original, Vec3 position, float rotati
   return o;
 }
 
+GameObject& World::copyTemplate(GameObject& original, GameObject* parent) {
+  bool inScene = parent && parent->inScene_;
+  GameObject& o = copyTree(original, parent, inScene);
+  if (inScene && o.activeSelf_ && parent->activeInHierarchy_) activateTree(o);
+  return o;
+}
+
 void World::destroy(GameObject& o, double delay) {
   if (delay <= 0) {
     if (o.destroying_) return;
@@ -222,14 +215,13 @@ void World::removeObject(GameObject& o) {
   }
   if (o.indexed_) unindexObject(o);
   for (auto& c : o.components_) {
-    stopAllRoutines(*c);
-    cancelInvokes(*c);
+    routines_.stopAll(*c);
+    routines_.cancelInvokes(*c);
     if (c->created_) c->onDestroy();
   }
   auto& list = o.parent_ ? o.parent_->children_ : (o.inScene_ ? roots_ : templateRoots_);
   list.erase(std::remove(list.begin(), list.end(), &o), list.end());
-  for (auto it = templates_.begin(); it != templates_.end();)
-    it = it->second == &o ? templates_.erase(it) : std::next(it);
+  if (loader_) loader_->forget(o);
   --liveObjects_;
   delete &o;
 }
@@ -258,12 +250,7 @@ void World::updateHierarchy(GameObject& o, bool parentActive, std::vector<GameOb
 void World::activateComponent(Component& c) {
   GameObject& o = *c.object_;
   if (!o.activeInHierarchy_) return;
-  if (o.indexed_) {
-    for (const TypeDesc* t = c.type_; t; t = t->baseDesc()) {
-      if (byType_.size() <= t->id) byType_.resize(t->id + 1);
-      byType_[t->id].push_back(&c);
-    }
-  }
+  if (o.indexed_) index_.addComponent(c);
   if (!c.created_) {
     c.created_ = true;
     c.onCreate();
@@ -346,7 +333,7 @@ void World::deactivateTree(GameObject& root) {
         hookDisable(c);
         c.onDeactivate();
       }
-      stopAllRoutines(c);
+      routines_.stopAll(c);
     }
     if (o->indexed_) unindexObject(*o);
   }
@@ -357,291 +344,24 @@ void World::deactivateTree(GameObject& root) {
 void World::indexObject(GameObject& o) {
   if (o.indexed_) return;
   o.indexed_ = true;
-  byName_[o.name_].push_back(&o);
-  byTag_[o.tag_].push_back(&o);
-  for (auto& c : o.components_)
-    for (const TypeDesc* t = c->type_; t; t = t->baseDesc()) {
-      if (byType_.size() <= t->id) byType_.resize(t->id + 1);
-      byType_[t->id].push_back(c.get());
-    }
+  index_.add(o);
 }
-
-namespace {
-template <class V, class T>
-void eraseOne(V& v, T* x) {
-  auto it = std::find(v.begin(), v.end(), x);
-  if (it != v.end()) v.erase(it);
-}
-}  // namespace
 
 void World::unindexObject(GameObject& o) {
   if (!o.indexed_) return;
   o.indexed_ = false;
-  if (auto it = byName_.find(o.name_); it != byName_.end()) eraseOne(it->second, &o);
-  if (auto it = byTag_.find(o.tag_); it != byTag_.end()) eraseOne(it->second, &o);
-  for (auto& c : o.components_)
-    for (const TypeDesc* t = c->type_; t; t = t->baseDesc())
-      if (t->id < byType_.size()) eraseOne(byType_[t->id], c.get());
+  index_.remove(o);
 }
 
-void World::notifyRenamed(GameObject& o, const std::string& oldName) {
-  if (auto it = byName_.find(oldName); it != byName_.end()) eraseOne(it->second, &o);
-  byName_[o.name_].push_back(&o);
-}
+void World::notifyRenamed(GameObject& o, const std::string& oldName) { index_.renamed(o, oldName); }
 
-void World::notifyRetagged(GameObject& o, const std::string& oldTag) {
-  if (auto it = byTag_.find(oldTag); it != byTag_.end()) eraseOne(it->second, &o);
-  byTag_[o.tag_].push_back(&o);
-}
-
-GameObject* World::findObject(std::string_view name) const {
-  auto it = byName_.find(name);
-  if (it == byName_.end() || it->second.empty()) return nullptr;
-  return it->second.front();
-}
-
-void World::findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-  out.clear();
-  auto it = byTag_.find(tag);
-  if (it != byTag_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-}
-
-GameObject* World::findObjectWithTag(std::string_view tag) const {
-  auto it = byTag_.find(tag);
-  if (it == byTag_.end() || it->second.empty()) return nullptr;
-  return it->second.front();
-}
-
-Component* World::findComponent(const TypeDesc& type) const {
-  if (type.id >= byType_.size() || byType_[type.id].empty()) return nullptr;
-  return byType_[type.id].front();
-}
+void World::notifyRetagged(GameObject& o, const std::string& oldTag) { index_.retagged(o, oldTag); }
 
 // ---------------------------------------------------------------- hook lists
 
-void World::hookEnable(Component& c) {
-  for (int i = 0; i < 3; ++i) {
-    if (!(c.type_->hooks & (1u << i)) || c.hookSlot_[i] >= 0) continue;
-    c.hookSlot_[i] = static_cast<int>(hooks_[i].items.size());
-    hooks_[i].items.push_back(&c);
-  }
-}
+void World::hookEnable(Component& c) { hooks_.enable(c); }
 
-void World::hookDisable(Component& c) {
-  for (int i = 0; i < 3; ++i) {
-    if (c.hookSlot_[i] < 0) continue;
-    hooks_[i].items[c.hookSlot_[i]] = nullptr;
-    ++hooks_[i].holes;
-    c.hookSlot_[i] = -1;
-  }
-}
-
-void World::compact(HookList& l) {
-  if (l.iterating || l.holes == 0) return;
-  int bit = static_cast<int>(&l - hooks_);
-  size_t w = 0;
-  for (size_t r = 0; r < l.items.size(); ++r) {
-    if (Component* c = l.items[r]) {
-      c->hookSlot_[bit] = static_cast<int>(w);
-      l.items[w++] = c;
-    }
-  }
-  l.items.resize(w);
-  l.holes = 0;
-}
-
-template <class F>
-void World::callHooks(HookList& l, F&& f) {
-  ++l.iterating;
-  size_t n = l.items.size();
-  for (size_t i = 0; i < n; ++i)
-    if (Component* c = l.items[i]) f(*c);
-  --l.iterating;
-  compact(l);
-}
-
-// ---------------------------------------------------------------- routines
-
-RoutineHandle World::startRoutine(Component& owner, Routine routine) {
-  auto h = routine.release();
-  if (!h) return {};
-  if (!owner.object_->activeInHierarchy_ || owner.object_->destroying_) {
-    h.destroy();
-    return {};
-  }
-  uint32_t index;
-  if (!routineFree_.empty()) {
-    index = routineFree_.back();
-    routineFree_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(routines_.size());
-    routines_.emplace_back();
-  }
-  RoutineSlot& s = routines_[index];
-  s.h = h;
-  s.owner = &owner;
-  if (++s.generation == 0) s.generation = 1;
-  s.live = true;
-  s.running = false;
-  s.stopRequested = false;
-  s.seq = ++routineSeq_;
-  ++routineLive_;
-  ++owner.routineCount_;
-  RoutineHandle handle{index, s.generation};
-  routineOrder_.push_back({index, s.generation});
-  resumeRoutine(index);
-  return handle;
-}
-
-void World::resumeRoutine(uint32_t index) {
-  auto h = routines_[index].h;
-  if (routines_[index].wait.kind == WaitKind::EndOfFrame) --endOfFrameWaiters_;
-  routines_[index].wait.kind = WaitKind::None;
-  routines_[index].running = true;
-  h.resume();
-  RoutineSlot& s = routines_[index];  // the vector may have grown meanwhile
-  s.running = false;
-  if (h.done() || s.stopRequested) {
-    finishRoutine(index);
-    return;
-  }
-  s.wait = h.promise().wait;
-  switch (s.wait.kind) {
-    case WaitKind::GameSeconds: s.wakeAt = time_.time + s.wait.value; break;
-    case WaitKind::RealSeconds: s.wakeAt = time_.realTime + s.wait.value; break;
-    case WaitKind::NextFrame: s.frameMark = time_.frameCount; break;
-    case WaitKind::EndOfFrame:
-      s.frameMark = time_.frameCount + (endOfFramePass_ ? 1 : 0);
-      ++endOfFrameWaiters_;
-      break;
-    default: break;
-  }
-}
-
-void World::finishRoutine(uint32_t index) {
-  RoutineSlot& s = routines_[index];
-  if (!s.live) return;
-  if (s.wait.kind == WaitKind::EndOfFrame) --endOfFrameWaiters_;
-  s.wait.kind = WaitKind::None;
-  routinesEnded_ = true;
-  auto h = s.h;
-  s.live = false;
-  s.h = nullptr;
-  if (++s.generation == 0) s.generation = 1;
-  if (s.owner) --s.owner->routineCount_;
-  s.owner = nullptr;
-  --routineLive_;
-  routineFree_.push_back(index);
-  h.destroy();
-}
-
-bool World::isRoutineRunning(RoutineHandle r) const {
-  return r.generation != 0 && r.index < routines_.size() && routines_[r.index].live &&
-         routines_[r.index].generation == r.generation;
-}
-
-void World::stopRoutine(RoutineHandle r) {
-  if (!isRoutineRunning(r)) return;
-  RoutineSlot& s = routines_[r.index];
-  if (s.running)
-    s.stopRequested = true;
-  else
-    finishRoutine(r.index);
-}
-
-void World::stopAllRoutines(Component& owner) {
-  for (uint32_t i = 0; i < routines_.size() && owner.routineCount_ > 0; ++i) {
-    RoutineSlot& s = routines_[i];
-    if (!s.live || s.owner != &owner) continue;
-    if (s.running) {
-      // It is the routine on the stack: it goes when it next suspends. It no
-      // longer counts for its owner, which may be about to be deleted.
-      s.stopRequested = true;
-      --owner.routineCount_;
-      s.owner = nullptr;
-    } else {
-      finishRoutine(i);
-    }
-  }
-}
-
-void World::invoke(Component& owner, std::string_view operation, double delay) {
-  const OpDesc* op = owner.type_->op(operation);
-  if (!op) {
-    std::fprintf(stderr, "runfire: %s has no operation '%.*s' to call later\n", owner.type_->name.c_str(),
-                 static_cast<int>(operation.size()), operation.data());
-    return;
-  }
-  delayed_.push_back({owner.id_, op, time_.time + std::max(0.0, delay), ++routineSeq_});
-}
-
-void World::cancelInvokes(Component& owner) {
-  for (auto& d : delayed_)
-    if (d.owner == owner.id_) d.op = nullptr;
-}
-
-void World::runRoutines(bool endOfFrame) {
-  if (endOfFrame && endOfFrameWaiters_ == 0) return;
-  endOfFramePass_ = endOfFrame;
-  // Routines and delayed calls run interleaved in the order they were started.
-  size_t nr = routineOrder_.size();
-  size_t nd = endOfFrame ? 0 : delayed_.size();
-  size_t ir = 0, id = 0;
-  while (ir < nr || id < nd) {
-    bool takeRoutine;
-    if (ir >= nr) takeRoutine = false;
-    else if (id >= nd) takeRoutine = true;
-    else {
-      const OrderEntry& e = routineOrder_[ir];
-      const RoutineSlot& s = routines_[e.index];
-      takeRoutine = !s.live || s.generation != e.generation || s.seq < delayed_[id].seq;
-    }
-    if (takeRoutine) {
-      OrderEntry e = routineOrder_[ir++];
-      RoutineSlot& s = routines_[e.index];
-      if (!s.live || s.generation != e.generation || s.running) continue;
-      uint32_t index = e.index;
-      bool ready = false;
-      switch (s.wait.kind) {
-        case WaitKind::GameSeconds: ready = !endOfFrame && time_.time + kTimeEpsilon >= s.wakeAt; break;
-        case WaitKind::RealSeconds: ready = !endOfFrame && time_.realTime + kTimeEpsilon >= s.wakeAt; break;
-        case WaitKind::NextFrame: ready = !endOfFrame && time_.frameCount > s.frameMark; break;
-        case WaitKind::EndOfFrame: ready = endOfFrame && time_.frameCount >= s.frameMark; break;
-        case WaitKind::Routine: ready = !endOfFrame && !isRoutineRunning(s.wait.other); break;
-        case WaitKind::None: ready = !endOfFrame; break;
-      }
-      if (ready) resumeRoutine(index);
-    } else {
-      Delayed d = delayed_[id];
-      if (d.op && time_.time + kTimeEpsilon >= d.at) {
-        delayed_[id].op = nullptr;
-        void* p = handles().resolve(d.owner);
-        if (p) d.op->call(*static_cast<Component*>(p), OpArg{});
-      }
-      ++id;
-    }
-  }
-  // Drop finished entries, keeping the order.
-  if (!routinesEnded_) {
-    endOfFramePass_ = false;
-    if (!endOfFrame && !delayed_.empty())
-      delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.op; }),
-                     delayed_.end());
-    return;
-  }
-  routinesEnded_ = false;
-  size_t w = 0;
-  for (size_t r = 0; r < routineOrder_.size(); ++r) {
-    OrderEntry e = routineOrder_[r];
-    if (routines_[e.index].live && routines_[e.index].generation == e.generation) routineOrder_[w++] = e;
-  }
-  routineOrder_.resize(w);
-  if (!endOfFrame) {
-    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.op; }),
-                   delayed_.end());
-  }
-  endOfFramePass_ = false;
-}
+void World::hookDisable(Component& c) { hooks_.disable(c); }
 
 // ---------------------------------------------------------------- the frame
 
@@ -664,7 +384,7 @@ void World::frame(double realDt) {
     ++steps;
     time_.inPhysicsStep = true;
     time_.deltaTime = kFixedStep;
-    callHooks(hooks_[1], [](Component& c) { c.onPhysicsStep(); });
+    hooks_.call(HookLists::kPhysicsStep, [](Component& c) { c.onPhysicsStep(); });
     for (auto& s : systems_) s->fixedStep(static_cast<float>(kFixedStep));
     time_.inPhysicsStep = false;
   }
@@ -675,20 +395,20 @@ void World::frame(double realDt) {
   time_.time += scaled;
 
   // 3. frame calls
-  callHooks(hooks_[0], [](Component& c) { c.onFrame(); });
+  hooks_.call(HookLists::kFrame, [](Component& c) { c.onFrame(); });
   // 4. routines and delayed calls
-  runRoutines(false);
+  routines_.run(false);
   // 5. animation
   for (auto& s : systems_) s->lateFrame(static_cast<float>(scaled));
   // 6. before drawing
-  callHooks(hooks_[2], [](Component& c) { c.onBeforeDraw(); });
+  hooks_.call(HookLists::kBeforeDraw, [](Component& c) { c.onBeforeDraw(); });
   for (auto& s : systems_) s->beforeDraw();
   // 7. end of frame
-  runRoutines(true);
+  routines_.run(true);
   // 8. destruction
   runDestruction();
   // 9. scene change
-  runSceneStep();
+  for (auto& s : systems_) s->betweenFrames();
 }
 
 void World::runDestruction() {
@@ -712,38 +432,7 @@ void World::reclaimMemory() {
   malloc_trim(0);
 }
 
-// ---------------------------------------------------------------- templates and scenes
-
-GameObject* World::loadTemplate(std::string_view name) {
-  std::string key(name);
-  if (auto it = templates_.find(key); it != templates_.end()) return it->second;
-  for (const char* dir : {"/resources/", "/templates/"}) {
-    std::string path = assetRoot_ + dir + key + ".json";
-    if (!std::filesystem::exists(path)) continue;
-    std::string error;
-    GameObject* root = buildTemplateFile(*this, path, key, error);
-    if (!root) {
-      lastError_ = error;
-      return nullptr;
-    }
-    templates_[key] = root;
-    return root;
-  }
-  lastError_ = "no template named '" + key + "' in " + assetRoot_ + "/resources or /templates";
-  return nullptr;
-}
-
-void World::addTemplate(std::string name, GameObject& root) { templates_[std::move(name)] = &root; }
-
-void World::requestScene(std::string name) { requestedScene_ = std::move(name); }
-
-SceneLoad* World::loadSceneAsync(std::string name) {
-  if (load_)
-    for (GameObject* r : load_->roots_) destroyImmediate(*r);
-  load_ = std::make_unique<SceneLoad>();
-  load_->scene_ = std::move(name);
-  return load_.get();
-}
+// ---------------------------------------------------------------- scenes
 
 void World::clearScene() {
   std::vector<GameObject*> doomed;
@@ -760,78 +449,22 @@ void World::clearScene() {
                       destroyQueue_.end());
 }
 
-namespace {
-void placeInScene(std::vector<GameObject*>& roots, std::vector<GameObject*>& sceneRoots,
-                  std::vector<GameObject*>& templateRoots) {
-  for (GameObject* r : roots) {
-    templateRoots.erase(std::remove(templateRoots.begin(), templateRoots.end(), r), templateRoots.end());
-    sceneRoots.push_back(r);
-  }
-}
-}  // namespace
-
-bool World::loadSceneNow(std::string name) {
-  std::string path = assetRoot_ + "/scenes/" + name + ".json";
-  std::vector<GameObject*> built;
-  std::string error;
-  if (!buildSceneFile(*this, path, built, error)) {
-    lastError_ = error;
-    return false;
-  }
+void World::adoptScene(const std::string& name, const std::vector<GameObject*>& built) {
   clearScene();
   sceneName_ = name;
-  placeInScene(built, roots_, templateRoots_);
-  for (GameObject* r : built) setInSceneTree(*r, true);
+  for (GameObject* r : built) {
+    templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), r), templateRoots_.end());
+    roots_.push_back(r);
+    setInSceneTree(*r, true);
+  }
   for (auto& s : systems_) s->sceneChanged();
-  for (GameObject* r : built)
-    if (handles().resolve(r->id_) && r->activeSelf_) activateTree(*r);
+  // Creation of one root may destroy another: go by handle.
+  std::vector<HandleId> ids;
+  ids.reserve(built.size());
+  for (GameObject* r : built) ids.push_back(r->id_);
+  for (HandleId id : ids)
+    if (auto* r = static_cast<GameObject*>(handles().resolve(id)); r && r->activeSelf_) activateTree(*r);
   if (onSceneChanged) onSceneChanged(sceneName_);
-  return true;
-}
-
-void World::advanceLoad(SceneLoad& l) {
-  if (l.done_ || !l.error_.empty()) return;
-  switch (l.stage_) {
-    case 0:  // the file is read
-      l.progress_ = 0.3f;
-      l.stage_ = 1;
-      return;
-    case 1: {  // the objects are built, outside the scene
-      std::string error;
-      if (!buildSceneFile(*this, assetRoot_ + "/scenes/" + l.scene_ + ".json", l.roots_, error)) {
-        l.error_ = error;
-        std::fprintf(stderr, "runfire: %s\n", error.c_str());
-        return;
-      }
-      l.progress_ = 0.9f;
-      l.stage_ = 2;
-      return;
-    }
-    default:
-      if (!l.allowActivation) return;
-      clearScene();
-      sceneName_ = l.scene_;
-      placeInScene(l.roots_, roots_, templateRoots_);
-      for (GameObject* r : l.roots_) setInSceneTree(*r, true);
-      for (auto& s : systems_) s->sceneChanged();
-      std::vector<HandleId> ids;
-      for (GameObject* r : l.roots_) ids.push_back(r->id_);
-      l.roots_.clear();
-      for (HandleId id : ids)
-        if (auto* r = static_cast<GameObject*>(handles().resolve(id)); r && r->activeSelf_) activateTree(*r);
-      l.progress_ = 1.0f;
-      l.done_ = true;
-      if (onSceneChanged) onSceneChanged(sceneName_);
-  }
-}
-
-void World::runSceneStep() {
-  if (!requestedScene_.empty()) {
-    std::string name = std::move(requestedScene_);
-    requestedScene_.clear();
-    if (!loadSceneNow(name)) std::fprintf(stderr, "runfire: %s\n", lastError_.c_str());
-  }
-  if (load_) advanceLoad(*load_);
 }
 
 }  // namespace rf

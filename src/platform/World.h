@@ -1,6 +1,11 @@
 #pragma once
-// The world: every scene object, the frame loop, time, routines, copies,
-// destruction, finding, templates and scene loading.
+// The world: every scene object, activation, the frame loop, time, copies,
+// destruction and finding. It keeps its parts in units of their own:
+// routines and delayed calls in RoutineScheduler, the find indexes in
+// ObjectIndex, the per-hook call lists in HookLists. Scene and template
+// files are read above it, by SceneLoader (one of the systems, see Loader
+// below), which hands the World finished object trees; the World's loading
+// calls forward to it.
 //
 // One frame (World::frame), in this order:
 //   1. input is read (Input::beginFrame; the back end fed it before)
@@ -13,9 +18,12 @@
 //   6. every onBeforeDraw, then systems' beforeDraw (the draw list is built)
 //   7. routines waiting for the end of the frame
 //   8. objects whose destruction was asked (or whose delay ran out) go
-//   9. a requested scene change or activation happens
+//   9. systems' betweenFrames: a requested scene change or activation
 // Everything runs on one thread. The logic reaches the world through
 // World::current() and the free functions at the end of this header.
+// Activation, the indexes and the hook lists are kept up to date by
+// GameObject and Component through the World's private calls; game code
+// sees their effects only.
 
 #include <cstdint>
 #include <functional>
@@ -23,12 +31,15 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/HookLists.h"
 #include "platform/Object.h"
+#include "platform/ObjectIndex.h"
 #include "platform/Routine.h"
+#include "platform/RoutineScheduler.h"
+#include "platform/Time.h"
 #include "platform/TypeInfo.h"
 
 namespace rf {
@@ -36,29 +47,17 @@ namespace rf {
 class World;
 class SceneLoader;
 
-constexpr double kFixedStep = 0.02;
-constexpr int kMaxStepsPerFrame = 5;
-constexpr double kMaxFrameTime = 1.0 / 3.0;
-
-struct Time {
-  double deltaTime = 0;          // scaled frame time; the fixed step inside physics steps
-  double unscaledDeltaTime = 0;  // real frame time (capped)
-  double timeScale = 1;
-  double time = 0;               // game seconds since the world started
-  double realTime = 0;           // real seconds since the world started
-  uint64_t frameCount = 0;
-  bool inPhysicsStep = false;
-};
-
 // An engine service with a part in the frame (physics, animation, drawing,
-// sound). Systems register themselves with RF_SYSTEM and are made by every
-// World in order of `order`.
+// sound, loading). Systems register themselves with RF_SYSTEM and are made
+// by every World in order of `order`; they go after the World's objects.
 class System {
  public:
   virtual ~System() = default;
   virtual void fixedStep(float dt) {}
   virtual void lateFrame(float dt) {}
   virtual void beforeDraw() {}
+  // Step 9, after destruction: the place where a scene may change.
+  virtual void betweenFrames() {}
   virtual void sceneChanged() {}
 };
 
@@ -81,13 +80,28 @@ class SceneLoad {
   const std::string& error() const { return error_; }
 
  private:
-  friend class World;
+  friend class SceneLoader;
   std::string scene_;
   float progress_ = 0;
   bool done_ = false;
   int stage_ = 0;
   std::string error_;
   std::vector<GameObject*> roots_;  // built, not yet in the scene
+};
+
+// What the World asks of the loader of scene and template files. The one
+// implementation is SceneLoader (SceneLoader.h), which every World makes as
+// a system; the World's loading calls below forward to it.
+class Loader : public System {
+ public:
+  virtual GameObject* loadTemplate(std::string_view name) = 0;
+  virtual void addTemplate(std::string name, GameObject& root) = 0;
+  virtual const std::string& lastError() const = 0;
+  virtual void requestScene(std::string name) = 0;
+  virtual SceneLoad* loadSceneAsync(std::string name) = 0;
+  virtual bool loadSceneNow(std::string name) = 0;
+  // An object is about to be deleted: a stored template must not outlive it.
+  virtual void forget(GameObject& object) = 0;
 };
 
 class World {
@@ -112,23 +126,26 @@ class World {
   // creation runs inside this call.
   GameObject& instantiate(GameObject& original, GameObject* parent = nullptr);
   GameObject& instantiate(GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
-  // Copies a tree without running creation and without the "(Clone)" name:
-  // for the loader's template instances. The copy is outside the scene.
-  GameObject& copyTree(GameObject& original, GameObject* parent, bool inScene);
+  // Copies a tree keeping its names, for building templates out of others
+  // (the loader's template instances): outside the scene without parent or
+  // under a template; under a scene object it is created like a copy.
+  GameObject& copyTemplate(GameObject& original, GameObject* parent = nullptr);
   // Destruction happens at the end of this frame, or after delay game seconds.
   void destroy(GameObject& object, double delay = 0);
-  // Destroys at once (for tests and shutdown; never from inside a hook).
+  // Destroys at once (for tests, loaders and shutdown; never from inside a hook).
   void destroyImmediate(GameObject& object);
   void setKeepOnSceneLoad(GameObject& object);
 
-  // ---- finding (active objects of the scene and the kept ones) ----
-  GameObject* findObject(std::string_view name) const;
+  // ---- finding (active objects of the scene and the kept ones, see ObjectIndex) ----
+  GameObject* findObject(std::string_view name) const { return index_.findObject(name); }
   // Fills out with every active object carrying tag; out is cleared first.
-  void findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
-  GameObject* findObjectWithTag(std::string_view tag) const;
+  void findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    index_.findObjectsWithTag(tag, out);
+  }
+  GameObject* findObjectWithTag(std::string_view tag) const { return index_.findObjectWithTag(tag); }
   // First live component of the type (or a type derived from it) on an
   // active object.
-  Component* findComponent(const TypeDesc& type) const;
+  Component* findComponent(const TypeDesc& type) const { return index_.findComponent(type); }
   template <class T>
   T* findComponent() const {
     return static_cast<T*>(findComponent(typeOf<T>()));
@@ -143,35 +160,41 @@ class World {
   // Runs one frame of realDt seconds (see the order above).
   void frame(double realDt);
 
-  // ---- routines ----
-  RoutineHandle startRoutine(Component& owner, Routine routine);
-  void stopRoutine(RoutineHandle handle);
-  void stopAllRoutines(Component& owner);
-  bool isRoutineRunning(RoutineHandle handle) const;
-  size_t routineCount() const { return routineLive_; }
-  void invoke(Component& owner, std::string_view operation, double delay);
-  void cancelInvokes(Component& owner);
+  // ---- routines (see RoutineScheduler) ----
+  RoutineHandle startRoutine(Component& owner, Routine routine) {
+    return routines_.start(owner, std::move(routine));
+  }
+  void stopRoutine(RoutineHandle handle) { routines_.stop(handle); }
+  void stopAllRoutines(Component& owner) { routines_.stopAll(owner); }
+  bool isRoutineRunning(RoutineHandle handle) const { return routines_.isRunning(handle); }
+  size_t routineCount() const { return routines_.count(); }
+  void invoke(Component& owner, std::string_view operation, double delay) {
+    routines_.invoke(owner, operation, delay);
+  }
+  void cancelInvokes(Component& owner) { routines_.cancelInvokes(owner); }
 
-  // ---- templates ----
+  // ---- templates (the loader's resource store) ----
   // Directory with scenes/, resources/, templates/, animations/, art/, sound/.
   void setAssetRoot(std::string dir) { assetRoot_ = std::move(dir); }
   const std::string& assetRoot() const { return assetRoot_; }
   // A template of assets/resources (or assets/templates) by name, loaded
   // once and kept. Null if there is none; the error is in lastError().
-  GameObject* loadTemplate(std::string_view name);
+  GameObject* loadTemplate(std::string_view name) { return loader().loadTemplate(name); }
   // Registers a template built in code (tests) under a name.
-  void addTemplate(std::string name, GameObject& root);
-  const std::string& lastError() const { return lastError_; }
+  void addTemplate(std::string name, GameObject& root) { loader().addTemplate(std::move(name), root); }
+  // The error of the last template or scene load that failed.
+  const std::string& lastError() const { return loader().lastError(); }
 
   // ---- scenes ----
   const std::string& sceneName() const { return sceneName_; }
   // Replaces the scene at the end of this frame.
-  void requestScene(std::string name);
+  void requestScene(std::string name) { loader().requestScene(std::move(name)); }
   // Starts an asynchronous load; the pointer lives until the next load.
-  SceneLoad* loadSceneAsync(std::string name);
-  // Loads a scene now (program start, tests). False with lastError() set on
-  // broken data.
-  bool loadSceneNow(std::string name);
+  SceneLoad* loadSceneAsync(std::string name) { return loader().loadSceneAsync(std::move(name)); }
+  // Loads a scene now (program start, tests; never from inside a hook: use
+  // requestScene). False with lastError() set on broken data.
+  bool loadSceneNow(std::string name) { return loader().loadSceneNow(std::move(name)); }
+  // Removes every scene object not kept across loads, at once.
   void clearScene();
   // Hooks for the program: called after every scene change, e.g. to save.
   std::function<void(const std::string&)> onSceneChanged;
@@ -188,7 +211,15 @@ class World {
   void reclaimMemory();
   int reclaimRequests() const { return reclaimRequests_; }
 
-  // Called by GameObject and Component on state changes.
+ private:
+  // GameObject and Component keep activation, indexes and hook lists up to
+  // date through the calls below; the loader hands over scenes.
+  friend class GameObject;
+  friend class Component;
+  friend class SceneLoader;
+  Loader& loader() const;
+  GameObject& newObject(std::string name, GameObject* parent, bool inScene);
+  GameObject& copyTree(GameObject& original, GameObject* parent, bool inScene);
   void indexObject(GameObject& o);
   void unindexObject(GameObject& o);
   void hookEnable(Component& c);
@@ -196,32 +227,14 @@ class World {
   void activateTree(GameObject& root);
   void deactivateTree(GameObject& root);
   void activateComponent(Component& c);
-
   void notifyRenamed(GameObject& o, const std::string& oldName);
   void notifyRetagged(GameObject& o, const std::string& oldTag);
+  // Makes the built roots (template roots until now) the scene called name,
+  // replacing the objects not kept across loads, and activates them.
+  void adoptScene(const std::string& name, const std::vector<GameObject*>& built);
 
- private:
-  friend class GameObject;
-  struct RoutineSlot;
-  struct Delayed;
-  struct HookList {
-    std::vector<Component*> items;
-    int holes = 0;
-    int iterating = 0;
-  };
-
-  GameObject& newObject(std::string name, GameObject* parent, bool inScene);
-  void resumeRoutine(uint32_t index);
-  void finishRoutine(uint32_t index);
-  void runRoutines(bool endOfFrame);
-  void runDelayed();
   void runDestruction();
-  void runSceneStep();
-  void advanceLoad(SceneLoad& load);
   void removeObject(GameObject& o);
-  void compact(HookList& l);
-  template <class F>
-  void callHooks(HookList& l, F&& f);
   void setInSceneTree(GameObject& o, bool inScene);
   void updateHierarchy(GameObject& o, bool parentActive, std::vector<GameObject*>* turnedOn,
                        std::vector<GameObject*>* turnedOff);
@@ -229,29 +242,14 @@ class World {
   Time time_;
   double physicsDebt_ = 0;
   std::vector<GameObject*> roots_;
+  std::vector<GameObject*> templateRoots_;
   size_t liveObjects_ = 0;
   std::vector<std::unique_ptr<System>> systems_;
+  Loader* loader_ = nullptr;
+  RoutineScheduler routines_{time_};
 
-  HookList hooks_[3];
-
-  struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using NameIndex = std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>>;
-  NameIndex byName_;
-  NameIndex byTag_;
-  std::vector<std::vector<Component*>> byType_;  // index: TypeDesc::id
-
-  std::vector<RoutineSlot> routines_;
-  struct OrderEntry {
-    uint32_t index, generation;
-  };
-  std::vector<OrderEntry> routineOrder_;  // live routines in start order
-  std::vector<uint32_t> routineFree_;
-  size_t routineLive_ = 0;
-  uint64_t routineSeq_ = 0;
-  std::vector<Delayed> delayed_;
+  HookLists hooks_;
+  ObjectIndex index_;
 
   struct PendingDestroy {
     HandleId object;
@@ -260,17 +258,8 @@ class World {
   std::vector<PendingDestroy> destroyQueue_;
 
   std::string assetRoot_;
-  std::unordered_map<std::string, GameObject*> templates_;
-  std::vector<GameObject*> templateRoots_;
-  std::string lastError_;
-
   std::string sceneName_;
-  std::string requestedScene_;
-  std::unique_ptr<SceneLoad> load_;
   int reclaimRequests_ = 0;
-  bool endOfFramePass_ = false;
-  bool routinesEnded_ = false;
-  int endOfFrameWaiters_ = 0;
   World* previous_ = nullptr;
 };
 

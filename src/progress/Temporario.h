@@ -1,7 +1,7 @@
 #pragma once
 // Temporario: destroys its object `tempo` game seconds after its creation.
-// The boss templates stand on it until the bosses themselves are built: a
-// copy shows the boss's picture where the level table puts it, then goes.
+// The boss templates use it: a copy shows the boss's picture where the level
+// table puts it for a few seconds, then goes.
 
 #include "platform/Component.h"
 

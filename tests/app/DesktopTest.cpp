@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,22 @@ TEST_F(DesktopProgram, BrokenInputSettingsStopBeforeAnyWindow) {
   EXPECT_NE(stderr_.find(settings.string() + ": "), std::string::npos) << stderr_;
   EXPECT_NE(stderr_.find("'Spcae'"), std::string::npos) << stderr_;
   EXPECT_FALSE(fs::exists(shot));
+}
+
+// Anything else wrong in the settings is one line of the log, naming the file
+// and the field; the game starts with that field at its default.
+TEST_F(DesktopProgram, AWrongSettingsEntryIsLoggedAndTheGameStarts) {
+  fs::path input = dir_ / "data" / "input.json", shot = dir_ / "shot.png";
+  fs::create_directories(input.parent_path());
+  std::ofstream(input) << R"({"volume": {"music": 1e999}})";
+  ASSERT_EQ(runOffscreen("--assets '" + kAssets + "' --scene DisplayTest --window 640x360 --frames 1" +
+                         " --screenshot '" + shot.string() + "'"),
+            0)
+      << stderr_;
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_NE(stderr_.find(input.string() + ": volume.music: number out of range (1e999)"), std::string::npos)
+      << stderr_;
+  EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
 }
 
 TEST_F(DesktopProgram, WithoutADisplayItRunsHeadless) {

@@ -119,6 +119,16 @@ TEST_F(HeadlessTest, MalformedScriptsStopBeforeTheRun) {
   }
 }
 
+// A save that still fails when the program ends must not pass for success.
+// The data folder is a plain file here, so no save can be made; the game's
+// runner writes its stored fallbacks at creation, so there is one to make.
+TEST_F(HeadlessTest, ProgressThatCannotBeSavedAtExitIsSaidAndExitsNonZero) {
+  std::ofstream(dir / "data") << "in the way";
+  Outcome r = run("--scene Jogo --seconds 1", RUNFIRE_SOURCE_ASSETS);
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_NE(r.err.find("exiting without saving"), std::string::npos) << r.err;
+}
+
 TEST_F(HeadlessTest, MissingTargetsAreReportedAndSkipped) {
   std::string script = write("s.txt", "0.1 click Nowhere/Button\n0.2 call Ghost.Boo\n0.3 call Ball Body.nothing\n");
   Outcome r = run("--scene Drop --seconds 1 --report --script " + script);

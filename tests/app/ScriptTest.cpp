@@ -292,6 +292,14 @@ TEST(ScriptParse, MalformedLinesNameFileLineAndWhatWasExpected) {
       {"# runfire replay\n# seed 5\n# seed 6\n# scene Jogo", "x.txt:3: ", "duplicate '# seed'"},
       {"# runfire replay\n# scene Jogo\n0 press Jump", "x.txt:1: ", "no '# seed N'"},
       {"# runfire replay\n# seed 5\n0 press Jump", "x.txt:1: ", "no '# scene NAME'"},
+      // Scene names stay in the scenes folder.
+      {"1 scene ../../etc/x", "x.txt:1: ", "scene name '../../etc/x' holds '/'"},
+      {"# runfire replay\n# seed 5\n# scene ..", "x.txt:3: ", "scene name '..' holds '..'"},
+      // Control characters, anywhere but a line's end (CR LF is a line end).
+      {"0 press Jump\n1 click Canvas/\x01Start", "x.txt:2: ", "control character 0x01 in the line"},
+      {"1 scene Jo\x1bgo", "x.txt:1: ", "control character 0x1b"},
+      {"1 press Jump\r\r\n", "x.txt:1: ", "control character 0x0d"},
+      {"1 press Jump # note\x7f", "x.txt:1: ", "control character 0x7f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -165,12 +165,12 @@ TEST_F(AnimatorTest, EachKindOfConditionSelectsItsState) {
       {"float greater", [](Animator& a) { a.setFloat("Speed", 2.5f); }, "Above"},
       {"less is strict", [](Animator& a) { a.setFloat("Speed", -2.5f); }, "Idle"},
       {"float less", [](Animator& a) { a.setFloat("Speed", -3); }, "Below"},
-      {"int equals", [](Animator& a) { a.setInteger("Count", 3); }, "Exactly"},
-      {"int not equal", [](Animator& a) { a.setInteger("Count", 4); }, "Idle"},
-      {"one of two conditions", [](Animator& a) { a.setInteger("Count", 6); }, "Idle"},
+      {"int equals", [](Animator& a) { a.setInt("Count", 3); }, "Exactly"},
+      {"int not equal", [](Animator& a) { a.setInt("Count", 4); }, "Idle"},
+      {"one of two conditions", [](Animator& a) { a.setInt("Count", 6); }, "Idle"},
       {"both conditions",
        [](Animator& a) {
-         a.setInteger("Count", 6);
+         a.setInt("Count", 6);
          a.setBool("Armed", true);
        },
        "Both"},
@@ -488,6 +488,11 @@ TEST_F(AnimatorTest, ControllersAreLoadedOnceAndTheirNamesChecked) {
   EXPECT_EQ(load("events")->name(), "events");
   EXPECT_TRUE(animationControllerExists(RUNFIRE_TEST_DATA, "events"));
   EXPECT_FALSE(animationControllerExists(RUNFIRE_TEST_DATA, "no_such_controller"));
+  // The file this name leads to exists, but a name never leaves its folder.
+  EXPECT_FALSE(animationControllerExists(RUNFIRE_TEST_DATA, "../animations/events"));
+  std::string error;
+  EXPECT_EQ(AnimatorController::load(world, "../animations/events", error), nullptr);
+  EXPECT_NE(error.find("'../animations/events' holds '/'"), std::string::npos) << error;
   EXPECT_FALSE(animationControllerExists(RUNFIRE_TEST_DATA, ""));
 }
 
@@ -517,19 +522,19 @@ TEST_F(AnimatorTest, ParameterCallsIgnoreUnknownNamesAndOtherKinds) {
   EXPECT_TRUE(a.getBool("OnByDefault"));
   a.setBool("Flag", true);
   a.setFloat("Speed", 1.5f);
-  a.setInteger("Count", 4);
+  a.setInt("Count", 4);
   EXPECT_TRUE(a.getBool("Flag"));
   EXPECT_EQ(a.getFloat("Speed"), 1.5f);
-  EXPECT_EQ(a.getInteger("Count"), 4);
+  EXPECT_EQ(a.getInt("Count"), 4);
   EXPECT_EQ(a.ignoredCalls(), 0);
 
   a.setBool("Flga", true);   // misspelt
   a.setFloat("Count", 9);    // an int
-  a.setInteger("Speed", 9);  // a float
+  a.setInt("Speed", 9);  // a float
   a.setTrigger("Flag");      // a flag
   EXPECT_EQ(a.getFloat("Count"), 0.0f);
   EXPECT_EQ(a.ignoredCalls(), 5);
-  EXPECT_EQ(a.getInteger("Count"), 4);
+  EXPECT_EQ(a.getInt("Count"), 4);
   EXPECT_EQ(a.getFloat("Speed"), 1.5f);
   EXPECT_TRUE(a.hasParameter("Speed"));
   EXPECT_FALSE(a.hasParameter("Flga"));

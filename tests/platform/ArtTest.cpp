@@ -100,16 +100,16 @@ bool parse(const std::string& text, Image& out, std::string& error, const Palett
 }
 
 TEST(ArtTest, EveryPictureOfTheGameLoadsFromTheAssetFolder) {
-  ArtCatalogue catalogue;
+  PictureStore store;
   std::string error;
-  ASSERT_TRUE(catalogue.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
+  ASSERT_TRUE(store.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
   EXPECT_EQ(error, "");
 
-  for (const char* name : kGamePictures) EXPECT_TRUE(catalogue.has(name)) << name;
+  for (const char* name : kGamePictures) EXPECT_TRUE(store.has(name)) << name;
 
-  for (const std::string& name : catalogue.names()) {
+  for (const std::string& name : store.names()) {
     SCOPED_TRACE(name);
-    const Image& image = *catalogue.getImage(name);
+    const Image& image = *store.get(name);
     ASSERT_GE(image.frames, 1);
     EXPECT_EQ(image.rgba.size(), static_cast<size_t>(image.width) * image.height * image.frames);
     // Every picture shows something, in every frame.
@@ -126,13 +126,13 @@ TEST(ArtTest, PicturesThatRepeatSidewaysShowNoSeam) {
   // Where the last column meets the first one of the next repeat, the picture
   // must change no more than it does between neighbouring columns inside it
   // (allowing for the odd busy column).
-  ArtCatalogue catalogue;
+  PictureStore store;
   std::string error;
-  ASSERT_TRUE(catalogue.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
+  ASSERT_TRUE(store.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
   for (const char* name : {"ground", "platform-wood", "platform-stone", "platform-metal", "bg-far", "bg-near",
                            "spikes", "fire-area", "laser-beam", "acid-pool"}) {
     SCOPED_TRACE(name);
-    const Image& image = *catalogue.getImage(name);
+    const Image& image = *store.get(name);
     for (int f = 0; f < image.frames; ++f) {
       auto differing = [&](int a, int b) {
         int n = 0;
@@ -215,6 +215,9 @@ TEST(ArtTest, BrokenPicturesSayWhereAndWhat) {
       {"palette base\nk\npixelsPerUnit 8\n", "3: 'pixelsPerUnit' must come before the pixel rows"},
       {"palette base\npixelsPerUnit 0\nk\n", "2: 'pixelsPerUnit' must be above 0"},
       {"palette base\nfps fast\nk\n", "2: expected 'fps NUMBER'"},
+      {"palette base\nfps inf\nk\n", "2: expected 'fps NUMBER'"},
+      {"palette base\npixelsPerUnit nan\nk\n", "2: expected 'pixelsPerUnit NUMBER'"},
+      {"palette base\npixelsPerUnit 1e99\nk\n", "2: expected 'pixelsPerUnit NUMBER'"},
       {"palette base\nslice 1 1 1\nkkk\n", "2: expected 'slice LEFT TOP RIGHT BOTTOM'"},
       {"palette base\nslice 1 0 2 0\nkkk\nkkk\n",
        "2: the slice insets leave no middle in a picture of 3 x 2 pixels"},
@@ -301,7 +304,7 @@ TEST(ArtTest, NineSliceKeepsCornersAndRepeatsEdgesAndMiddle) {
   EXPECT_EQ(rows(nineSlice(image, 6, 1)), (std::vector<std::string>{"Atu.At"}));
 }
 
-TEST(ArtTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
+TEST(ArtTest, StoreReportsEveryBrokenFileAndKeepsTheGoodOnes) {
   TempFolder root("runfire-art");
   root.write("art/base.palette", "color k #000000\n");
   root.write("art/good.txt", "palette base\nkk\n");
@@ -309,38 +312,38 @@ TEST(ArtTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
   root.write("art/stray.txt", "palette base\nkq\n");
   root.write("art/notes.md", "not a picture");
 
-  ArtCatalogue catalogue;
+  PictureStore store;
   Image dot;
   dot.width = dot.height = dot.frames = 1;
   dot.rgba = {0xffffffff};
-  catalogue.add("built-in", dot);
+  store.add("built-in", dot);
   std::string error;
-  EXPECT_FALSE(catalogue.load(root.path.string(), error));
+  EXPECT_FALSE(store.load(root.path.string(), error));
   EXPECT_NE(error.find("ragged.txt:3: ragged rows"), std::string::npos) << error;
   EXPECT_NE(error.find("stray.txt:2: unknown palette character 'q'"), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line per broken file";
-  EXPECT_EQ(catalogue.names(), (std::vector<std::string>{"built-in", "good"}));
-  EXPECT_EQ(catalogue.getImage("good")->width, 2);
-  EXPECT_EQ(catalogue.getImage("ragged"), nullptr);
+  EXPECT_EQ(store.names(), (std::vector<std::string>{"built-in", "good"}));
+  EXPECT_EQ(store.get("good")->width, 2);
+  EXPECT_EQ(store.get("ragged"), nullptr);
 
   // Loaded once: a second load of the same root reads nothing again.
   fs::remove(root.path / "art/good.txt");
   std::string again;
-  EXPECT_FALSE(catalogue.load(root.path.string(), again));
+  EXPECT_FALSE(store.load(root.path.string(), again));
   EXPECT_EQ(again, error);
-  EXPECT_TRUE(catalogue.has("good"));
+  EXPECT_TRUE(store.has("good"));
 
   // Another root replaces what came from files, not what was added in code.
   TempFolder other("runfire-art-other");
   std::string none;
-  EXPECT_TRUE(catalogue.load(other.path.string(), none)) << none;
-  EXPECT_EQ(catalogue.names(), (std::vector<std::string>{"built-in"}));
+  EXPECT_TRUE(store.load(other.path.string(), none)) << none;
+  EXPECT_EQ(store.names(), (std::vector<std::string>{"built-in"}));
 }
 
 TEST(ArtTest, MissingFolderIsAnError) {
-  ArtCatalogue catalogue;
+  PictureStore store;
   std::string error;
-  EXPECT_FALSE(catalogue.load("/nonexistent/runfire/assets", error));
+  EXPECT_FALSE(store.load("/nonexistent/runfire/assets", error));
   EXPECT_NE(error.find("cannot list the folder"), std::string::npos) << error;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Bindings.h"
+#include "platform/Log.h"
 
 namespace rf {
 namespace {
@@ -123,7 +124,7 @@ const BadFile kBadFiles[] = {
      {"prefs.json:2:30: malformed JSON"}},
     {"malformed: empty file", "", {"prefs.json:1:1: malformed JSON"}},
     {"not an object", "[1, 2]", {"prefs.json: top level: expected an object, got array"}},
-    {"unknown section", R"({ "volume": {}, "sound": {} })", {"prefs.json: sound: unknown section"}},
+    {"unknown section", R"({ "volume": {}, "sound": {} })", {"prefs.json: sound: unknown key"}},
     {"buttons not an object",
      R"({ "buttons": ["Jump"] })",
      {"prefs.json: buttons: expected an object, got array"}},
@@ -141,7 +142,7 @@ const BadFile kBadFiles[] = {
      {"prefs.json: buttons.Fire.keys[1]: empty key name"}},
     {"unknown field of a button",
      R"({ "buttons": { "Jump": { "key": ["Up"] } } })",
-     {"prefs.json: buttons.Jump.key: unknown field"}},
+     {"prefs.json: buttons.Jump.key: unknown key"}},
     {"unknown mouse button",
      R"({ "buttons": { "Fire": { "mouse": ["lft"] } } })",
      {"prefs.json: buttons.Fire.mouse[0]: unknown mouse button \"lft\""}},
@@ -163,20 +164,20 @@ const BadFile kBadFiles[] = {
     {"section written twice",
      R"({ "volume": {}, "volume": {} })",
      {"prefs.json: top level: \"volume\" is written twice"}},
-    {"music above 1", R"({ "volume": { "music": 1.5 } })", {"prefs.json: volume.music: 1.5 is outside 0..1"}},
+    {"music above 1", R"({ "volume": { "music": 1.5 } })", {"prefs.json: volume.music: 1.5 is out of range (0 to 1)"}},
     {"effects below 0",
      R"({ "volume": { "effects": -0.1 } })",
-     {"prefs.json: volume.effects: -0.1 is outside 0..1"}},
+     {"prefs.json: volume.effects: -0.1 is out of range (0 to 1)"}},
     {"volume not a number",
      R"({ "volume": { "music": "loud" } })",
      {"prefs.json: volume.music: expected a number, got string"}},
-    {"unknown volume", R"({ "volume": { "master": 1 } })", {"prefs.json: volume.master: unknown field"}},
+    {"unknown volume", R"({ "volume": { "master": 1 } })", {"prefs.json: volume.master: unknown key"}},
     {"window width not an integer",
      R"({ "window": { "width": 800.5 } })",
      {"prefs.json: window.width: expected an int, got number"}},
     {"window height zero",
      R"({ "window": { "height": 0 } })",
-     {"prefs.json: window.height: 0 is not a window size"}},
+     {"prefs.json: window.height: 0 is out of range (1 to 100000)"}},
     {"fullscreen not a bool",
      R"({ "window": { "fullscreen": 1 } })",
      {"prefs.json: window.fullscreen: expected a bool, got number"}},
@@ -222,14 +223,58 @@ TEST_F(BindingsLoadFile, ReadsTheFileAndNamesItInErrors) {
   ASSERT_TRUE(std::holds_alternative<Bindings>(good)) << std::get<std::string>(good);
   EXPECT_FLOAT_EQ(std::get<Bindings>(good).effectsVolume(), 0.5f);
 
-  std::filesystem::path bad = write("bad.json", "{\n  \"volume\": { \"music\": 3 }\n}\n");
-  auto r = Bindings::loadFile(bad);
-  ASSERT_TRUE(std::holds_alternative<std::string>(r));
-  EXPECT_EQ(std::get<std::string>(r), bad.string() + ": volume.music: 3 is outside 0..1");
-
   auto dir = Bindings::loadFile(dir_);
   ASSERT_TRUE(std::holds_alternative<std::string>(dir)) << "a folder is not a settings file";
   EXPECT_EQ(std::get<std::string>(dir).rfind(dir_.string() + ": ", 0), 0u) << std::get<std::string>(dir);
+}
+
+// A wrong entry must not keep the program from starting: it is logged in one
+// line naming the file and the field, and keeps its default; the rest of the
+// file still applies.
+struct BadEntry {
+  const char* what;
+  const char* text;
+  const char* logged;  // after the file name
+};
+
+const BadEntry kBadEntries[] = {
+    {"number out of range", "{\n  \"volume\": { \"music\": 3, \"effects\": 0.5 }\n}\n",
+     ": volume.music: 3 is out of range (0 to 1)"},
+    {"number beyond a double", R"({"volume": {"music": 1e999}})", ": volume.music: number out of range (1e999)"},
+    {"negative window size", R"({"window": {"width": -5, "height": 600}})",
+     ": window.width: -5 is out of range (1 to 100000)"},
+    {"window size beyond an int", R"({"window": {"width": 1e10, "height": 600}})",
+     ": window.width: expected an int, got number"},
+    {"integer beyond 64 bits", R"({"window": {"height": 99999999999999999999999}})",
+     ": window.height: expected an int, got number"},
+    {"bad gamepad input", R"({"buttons": {"Jump": {"gamepad": ["zz"]}, "Fire": {"keys": ["K"]}}})",
+     ": buttons.Jump.gamepad[0]: unknown gamepad input \"zz\""},
+};
+
+TEST_F(BindingsLoadFile, AWrongEntryIsLoggedAndKeepsItsDefault) {
+  const Bindings defaults = Bindings::defaults();
+  for (const BadEntry& c : kBadEntries) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::path file = write("input.json", c.text);
+    LogCapture log;
+    auto r = Bindings::loadFile(file);
+    ASSERT_TRUE(std::holds_alternative<Bindings>(r)) << std::get<std::string>(r);
+    const Bindings& b = std::get<Bindings>(r);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind(file.string() + c.logged, 0), 0u) << log.lines()[0];
+    EXPECT_EQ(b.problems().size(), 1u);
+    EXPECT_FLOAT_EQ(b.musicVolume(), defaults.musicVolume());
+    EXPECT_EQ(b.window().width, defaults.window().width);
+    EXPECT_EQ(*b.findButton("Jump"), *defaults.findButton("Jump"));
+  }
+  // What the files got right still applies.
+  Bindings mixed = Bindings::read(kBadEntries[0].text, "input.json");
+  EXPECT_FLOAT_EQ(mixed.effectsVolume(), 0.5f);
+  Bindings window = Bindings::read(kBadEntries[2].text, "input.json");
+  EXPECT_EQ(window.window().height, 600);
+  Bindings buttons = Bindings::read(kBadEntries[5].text, "input.json");
+  EXPECT_EQ(buttons.findButton("Fire")->keys, std::vector<std::string>{"K"});
+  EXPECT_TRUE(Bindings::read(R"({"volume": {"music": 1e999}})", "input.json") == defaults);
 }
 
 TEST_F(BindingsLoadFile, WrittenOutDefaultsReadBackAsTheDefaults) {

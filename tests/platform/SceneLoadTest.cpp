@@ -31,6 +31,15 @@ class Ticker : public Component {
 int Ticker::ticks = 0;
 RF_COMPONENT(Ticker)
 
+// Starts the load of "Second" from its own creation, the way a loading
+// screen starts the load of the scene it announces.
+class SceneHopper : public Component {
+ public:
+  static void describe(TypeBuilder<SceneHopper>&) {}
+  void onCreate() override { world().loadSceneAsync("Second"); }
+};
+RF_COMPONENT(SceneHopper)
+
 class SceneLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,6 +102,54 @@ TEST_F(SceneLoadTest, SurvivorsStayAndTheOldSceneGoesWithItsRoutines) {
   // The survivor was created once; the new object once.
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "Loader.create"), 1);
   EXPECT_EQ(std::count(journal().begin(), journal().end(), "New.create"), 1);
+}
+
+TEST_F(SceneLoadTest, ASceneThatLoadsTheNextWhileItIsCreatedHandsOver) {
+  std::ofstream(dir / "scenes/Hop.json") << R"({ "objects": [
+      { "name": "Hop A", "components": [ { "type": "SceneHopper" } ] }, { "name": "Hop B" } ] })";
+  ASSERT_TRUE(world.loadSceneNow("First"));
+  world.loadSceneAsync("Hop");  // its handle ends with the hopper's own load
+  std::vector<std::string> scenes;
+  for (int i = 0; i < 10; ++i) {
+    world.frame(kFrame);
+    if (scenes.empty() || scenes.back() != world.sceneName()) scenes.push_back(world.sceneName());
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"First", "Hop", "Second"}));
+  EXPECT_NE(world.findObject("New"), nullptr);
+  EXPECT_EQ(world.findObject("Hop B"), nullptr);
+  EXPECT_NE(world.findObject("Loader"), nullptr);
+}
+
+// Names are names: none may lead out of its folder (a file that exists one
+// level up, outside the scenes and templates folders, is never read).
+TEST_F(SceneLoadTest, NamesThatWouldLeaveTheirFolderAreRefusedWithTheReason) {
+  std::ofstream(dir / "Outside.json") << R"({ "objects": [ { "name": "Escaped" } ] })";
+  struct Case {
+    std::string name;
+    const char* why;
+  };
+  const Case cases[] = {{"../Outside", "holds '/'"},
+                        {"..", "holds '..'"},
+                        {"a\\b", "holds '\\'"},
+                        {std::string("Fir\x01st"), "control character"},
+                        {"", "is empty"},
+                        {std::string(5000, 'x'), "longer than 200 bytes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(world.loadTemplate(c.name), nullptr);
+    EXPECT_NE(world.lastError().find(c.why), std::string::npos) << world.lastError();
+    EXPECT_FALSE(world.loadSceneNow(c.name));
+    EXPECT_NE(world.lastError().find(c.why), std::string::npos) << world.lastError();
+    SceneLoad* load = world.loadSceneAsync(c.name);
+    load->allowActivation = true;
+    world.frame(kFrame);
+    world.frame(kFrame);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_NE(load->error().find(c.why), std::string::npos) << load->error();
+  }
+  EXPECT_EQ(world.findObject("Escaped"), nullptr);
+  EXPECT_EQ(world.loadTemplate("Missing Template"), nullptr);
+  EXPECT_NE(world.lastError().find("no template named"), std::string::npos) << world.lastError();
 }
 
 TEST_F(SceneLoadTest, ALoadOfABrokenSceneReportsAndKeepsTheCurrentOne) {

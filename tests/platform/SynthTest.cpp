@@ -53,14 +53,14 @@ double crossingsPerSecond(const Pcm& p, double from, double to) {
 }
 
 TEST(SynthTest, EveryClipOfTheGameSynthesizesCleanly) {
-  SoundCatalogue catalogue;
+  ClipStore store;
   std::string error;
-  ASSERT_TRUE(catalogue.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
-  for (const char* name : kGameClips) EXPECT_TRUE(catalogue.has(name)) << name;
+  ASSERT_TRUE(store.load(RUNFIRE_SOURCE_ASSETS, error)) << error;
+  for (const char* name : kGameClips) EXPECT_TRUE(store.has(name)) << name;
 
-  for (const std::string& name : catalogue.names()) {
+  for (const std::string& name : store.names()) {
     SCOPED_TRACE(name);
-    const Pcm& p = *catalogue.getClip(name);
+    const Pcm& p = *store.get(name);
     ASSERT_EQ(p.sampleRate, 44100);
     ASSERT_GT(p.samples.size(), 100u);
     const int peak = peakOf(p.samples);
@@ -76,7 +76,7 @@ TEST(SynthTest, EveryClipOfTheGameSynthesizesCleanly) {
     }
   }
   for (const char* music : {"music-normal", "music-boss"}) {
-    const Pcm& p = *catalogue.getClip(music);
+    const Pcm& p = *store.get(music);
     EXPECT_TRUE(p.loop) << music;
     EXPECT_GE(p.seconds(), 15.0) << music;
     EXPECT_LE(p.seconds(), 30.0) << music;
@@ -217,7 +217,7 @@ TEST(SynthTest, BrokenDescriptionsSayWhereAndWhat) {
       {R"({"layers": [{"wave": "sine", "freq": 440}]})", ": missing 'duration' (seconds)"},
       {R"({"duration": 0.2, "layers": [{"wave": "sqare", "freq": 440}]})",
        ": layers[0].wave: unknown wave 'sqare' (square, triangle, saw, sine or noise)"},
-      {R"({"duration": 0.2, "layers": [{"wave": "sine", "frq": 440}]})", ": layers[0]: unknown key 'frq'"},
+      {R"({"duration": 0.2, "layers": [{"wave": "sine", "frq": 440}]})", ": layers[0].frq: unknown key"},
       {R"({"duration": 0.2, "layers": [{"wave": "sine"}]})", ": layers[0]: missing 'freq'"},
       {R"({"duration": 0.2, "layers": [{"wave": "sine", "freq": "H4"}]})", ": layers[0].freq: bad note 'H4'"},
       {R"({"duration": 0.2, "layers": [{"wave": "sine", "freq": 440, "sustain": 2}]})",
@@ -262,7 +262,7 @@ TEST(SynthTest, BrokenDescriptionsSayWhereAndWhat) {
   }
 }
 
-TEST(SynthTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
+TEST(SynthTest, StoreReportsEveryBrokenFileAndKeepsTheGoodOnes) {
   fs::path root = fs::temp_directory_path() /
                   ("runfire-sound-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(root);
@@ -273,21 +273,21 @@ TEST(SynthTest, CatalogueReportsEveryBrokenFileAndKeepsTheGoodOnes) {
   std::ofstream(root / "sound/cut.json") << R"({"duration": 0.1, )";
   std::ofstream(root / "sound/readme.txt") << "not a clip";
 
-  SoundCatalogue catalogue;
+  ClipStore store;
   std::string error;
-  EXPECT_FALSE(catalogue.load(root.string(), error));
-  EXPECT_NE(error.find("typo.json: unknown key 'layerz'"), std::string::npos) << error;
+  EXPECT_FALSE(store.load(root.string(), error));
+  EXPECT_NE(error.find("typo.json: layerz: unknown key"), std::string::npos) << error;
   EXPECT_NE(error.find("cut.json:1:"), std::string::npos) << error;
   EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line per broken file";
-  EXPECT_EQ(catalogue.names(), (std::vector<std::string>{"beep"}));
-  EXPECT_EQ(catalogue.getClip("beep")->samples.size(), 4410u);
-  EXPECT_EQ(catalogue.getClip("typo"), nullptr);
+  EXPECT_EQ(store.names(), (std::vector<std::string>{"beep"}));
+  EXPECT_EQ(store.get("beep")->samples.size(), 4410u);
+  EXPECT_EQ(store.get("typo"), nullptr);
 
   fs::remove_all(root);
   std::string again;
-  EXPECT_FALSE(catalogue.load(root.string(), again)) << "loaded once: the same answer";
+  EXPECT_FALSE(store.load(root.string(), again)) << "loaded once: the same answer";
   EXPECT_EQ(again, error);
-  EXPECT_TRUE(catalogue.has("beep"));
+  EXPECT_TRUE(store.has("beep"));
 }
 
 }  // namespace

@@ -153,6 +153,21 @@ TEST_F(CopyFixture, ActiveCopyIsCreatedInsideTheCallInactiveOneIsNot) {
   EXPECT_EQ(journal().front(), "Coin(Clone).create");
 }
 
+TEST_F(CopyFixture, ATemplateCopyKeepsItsNamesAndIsCreatedOnlyInTheScene) {
+  GameObject& part = world.copyTemplate(*tmpl);
+  EXPECT_EQ(part.name(), "Coin");
+  EXPECT_TRUE(part.isTemplate());
+  GameObject& nested = world.copyTemplate(*tmpl, &part);
+  EXPECT_TRUE(nested.isTemplate());
+  EXPECT_TRUE(journal().empty());  // no creation outside the scene
+  EXPECT_EQ(nested.getComponent<Probe>()->target.get(), nested.children()[0]);
+  GameObject& placed = world.copyTemplate(*tmpl, outside);
+  EXPECT_EQ(placed.name(), "Coin");
+  EXPECT_TRUE(placed.activeInHierarchy());
+  EXPECT_EQ(journal().front(), "Coin.create");
+  EXPECT_EQ(world.findObject("Glow"), placed.children()[0]);
+}
+
 TEST_F(CopyFixture, TemplatesAreNeitherActiveNorFound) {
   EXPECT_FALSE(tmpl->activeInHierarchy());
   EXPECT_EQ(world.findObject("Coin"), nullptr);

@@ -142,7 +142,7 @@ TEST_F(GunTest, AShotPutsTheBulletAtTheMuzzleWithSoundFlashAndPose) {
   EXPECT_EQ(played("flash"), flashes + 1);
   // Its mover gives it its speed in the next physics step.
   steps(1);
-  EXPECT_EQ(b->getComponent<rf::Body>()->velocity(), rf::Vec2(20, 0));
+  EXPECT_EQ(b->getComponent<rf::Body>()->velocity(), (rf::Vec2{20, 0}));
   EXPECT_GT(b->transform().position().x, muzzle().x);
 
   // A second shot restarts the flash that is still on.

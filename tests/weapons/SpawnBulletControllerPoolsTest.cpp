@@ -54,7 +54,7 @@ TEST_F(PoolsFreshProgram, CreationCopiesEachTemplateSwitchedOffAtItsPlace) {
       EXPECT_EQ(r->name(), std::string(c.templ) + "(Clone)");
       EXPECT_FALSE(r->activeSelf());
       EXPECT_EQ(r->parent(), nullptr);
-      EXPECT_EQ(r->transform().position(), rf::Vec3(2, 3, 0));
+      EXPECT_EQ(r->transform().position(), (rf::Vec3{2, 3, 0}));
     }
   }
   EXPECT_EQ(gun->conte, -1);

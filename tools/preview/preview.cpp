@@ -212,7 +212,7 @@ int Canvas::glyphRow(int g, int y) {
 }
 
 int art(const std::string& assets, const std::string& outPath, int scale, const std::string& only) {
-  rf::ArtCatalogue cat;
+  rf::PictureStore cat;
   std::string error;
   if (!cat.load(assets, error)) std::fprintf(stderr, "%s\n", error.c_str());
 
@@ -231,7 +231,7 @@ int art(const std::string& assets, const std::string& outPath, int scale, const 
       }
       if (!wanted) continue;
     }
-    const rf::Image* im = cat.getImage(n);
+    const rf::Image* im = cat.get(n);
     int s = im->width * im->frames > 160 ? std::max(1, scale - 1) : scale;
     int w = (im->width * s + 4) * im->frames;
     if (!im->slice.isEmpty()) w += im->width * 3 * s + 8;
@@ -272,7 +272,7 @@ int art(const std::string& assets, const std::string& outPath, int scale, const 
 // ---------------------------------------------------------------- sound
 
 int sound(const std::string& assets, const std::string& outDir) {
-  rf::SoundCatalogue cat;
+  rf::ClipStore cat;
   std::string error;
   auto t0 = std::chrono::steady_clock::now();
   bool ok = cat.load(assets, error);
@@ -280,7 +280,7 @@ int sound(const std::string& assets, const std::string& outDir) {
   if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
   double total = 0;
   for (const std::string& n : cat.names()) {
-    const rf::Pcm& p = *cat.getClip(n);
+    const rf::Pcm& p = *cat.get(n);
     int peak = 0;
     for (int16_t s : p.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
     total += p.seconds();

@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/Art.h"
 #include "platform/Input.h"
@@ -85,10 +85,10 @@ bool hasFolder(const std::string& assetRoot, const char* name) {
 
 bool loadPictures(SdlPainter& painter, const std::string& assetRoot, std::string& error) {
   if (!hasFolder(assetRoot, "art")) return true;
-  ArtCatalogue art;
+  PictureStore art;
   bool ok = art.load(assetRoot, error);
   for (const std::string& name : art.names()) {
-    const rf::Image* img = art.getImage(name);
+    const rf::Image* img = art.get(name);
     SdlPainter::Picture p;
     p.width = img->width;
     p.height = img->height;
@@ -109,10 +109,10 @@ bool loadPictures(SdlPainter& painter, const std::string& assetRoot, std::string
 
 bool loadSounds(SdlSoundBackend& sound, const std::string& assetRoot, std::string& error) {
   if (!hasFolder(assetRoot, "sound")) return true;
-  SoundCatalogue clips;
+  ClipStore clips;
   bool ok = clips.load(assetRoot, error, SdlSoundBackend::kSampleRate);
   for (const std::string& name : clips.names()) {
-    const Pcm* pcm = clips.getClip(name);
+    const Pcm* pcm = clips.get(name);
     sound.addClip(ClipCatalogue::id(name), pcm->samples.data(), pcm->samples.size());
   }
   return ok;
@@ -165,11 +165,22 @@ std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::pat
   if (!file.empty()) return SdlInput::loadSettings(file);
   fs::path path = dataDir / kInputFile;
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  // symlink_status: a link, even a dangling one, is something already there.
+  if (!fs::exists(fs::symlink_status(path, ec))) {
     fs::create_directories(dataDir, ec);
-    std::ofstream out(path);
-    out << Bindings::defaultsText();
-    if (!out) std::fprintf(stderr, "runfire: cannot write the default input settings to %s\n", path.c_str());
+    // O_EXCL with O_CREAT never follows a link: the defaults are written in
+    // the data folder itself or not at all.
+    const std::string text = Bindings::defaultsText();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<size_t>(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "runfire: cannot write the default input settings to %s\n", path.c_str());
   }
   return SdlInput::loadSettings(path);
 }

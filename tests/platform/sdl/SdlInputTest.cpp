@@ -12,6 +12,7 @@
 
 #include "platform/Describe.h"
 #include "platform/Drawing.h"
+#include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlInput.h"
@@ -480,13 +481,19 @@ struct SettingsCase {
 
 class BadSettingsFile : public ::testing::TestWithParam<SettingsCase> {};
 
-TEST_P(BadSettingsFile, IsRejectedNamingTheFile) {
-  const SettingsCase& c = GetParam();
-  rftest::startSdl();
+std::filesystem::path writeSettings(const SettingsCase& c) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "runfire-sdl-settings";
   std::filesystem::create_directories(dir);
   std::filesystem::path file = dir / (std::string(c.name) + ".json");
   std::ofstream(file) << c.text;
+  return file;
+}
+
+// A key name SDL does not know is refused whole: the file names keys for SDL.
+TEST_P(BadSettingsFile, IsRejectedNamingTheFile) {
+  const SettingsCase& c = GetParam();
+  rftest::startSdl();
+  std::filesystem::path file = writeSettings(c);
   auto loaded = SdlInput::loadSettings(file);
   ASSERT_TRUE(std::holds_alternative<std::string>(loaded)) << c.name;
   const std::string& error = std::get<std::string>(loaded);
@@ -497,12 +504,33 @@ TEST_P(BadSettingsFile, IsRejectedNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSettingsFile,
-    ::testing::Values(
-        SettingsCase{"broken_json", R"({"buttons": {"Jump": )", ":"},
-        SettingsCase{"volume_not_a_number", R"({"volume": {"music": "loud"}})", "volume.music"},
-        SettingsCase{"unknown_key_name", R"({"buttons": {"Jump": {"keys": ["Up", "Jupm Key"]}}})",
-                     "buttons.Jump.keys[1]: 'Jupm Key'"},
-        SettingsCase{"unknown_gamepad_input", R"({"buttons": {"Fire": {"gamepad": ["zz"]}}})", "zz"}),
+    ::testing::Values(SettingsCase{"unknown_key_name", R"({"buttons": {"Jump": {"keys": ["Up", "Jupm Key"]}}})",
+                                   "buttons.Jump.keys[1]: 'Jupm Key'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Anything else wrong in the file is logged in one line and keeps its default.
+class WrongSettingsEntry : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(WrongSettingsEntry, IsLoggedAndKeepsTheDefaults) {
+  const SettingsCase& c = GetParam();
+  rftest::startSdl();
+  std::filesystem::path file = writeSettings(c);
+  LogCapture log;
+  auto loaded = SdlInput::loadSettings(file);
+  ASSERT_TRUE(std::holds_alternative<Bindings>(loaded)) << std::get<std::string>(loaded);
+  EXPECT_EQ(std::get<Bindings>(loaded), Bindings::defaults());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind(file.string() + ":", 0), 0u) << log.lines()[0];
+  EXPECT_NE(log.lines()[0].find(c.says), std::string::npos) << log.lines()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrongSettingsEntry,
+    ::testing::Values(SettingsCase{"broken_json", R"({"buttons": {"Jump": )", ":"},
+                      SettingsCase{"volume_not_a_number", R"({"volume": {"music": "loud"}})", "volume.music"},
+                      SettingsCase{"volume_overflowing", R"({"volume": {"music": 1e999}})", "volume.music"},
+                      SettingsCase{"unknown_gamepad_input", R"({"buttons": {"Fire": {"gamepad": ["zz"]}}})",
+                                   "zz"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SdlInputSettings, MissingFileGivesTheDefaults) {
