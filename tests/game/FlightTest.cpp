@@ -31,7 +31,9 @@ TEST(GameFlight, TheBotBoardsAShipFliesAndTakesTheLaser) {
   rftest::TestFolder folder{"runfire-flight"};
   for (int seed : {1, 3}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const nlohmann::json report = play(folder, kAssets, seed, 150);
+    // Flights among missile waves, meteors and bees end sooner: 250 s bring
+    // several of them, and a laser generator's draw in one.
+    const nlohmann::json report = play(folder, kAssets, seed, 250);
     const nlohmann::json& state = report["state"];
     EXPECT_GE(state["NaveController.voos"].get<int>(), 1);
     EXPECT_GE(state["NaveController.lasers"].get<int>(), 1);

@@ -117,12 +117,15 @@ TEST_F(GameTest, ARunnerThatNeverJumpsDiesAndTheLevelStandsStill) {
   for (int seed : {1, 2, 3, 4, 5, 6}) {
     std::string args = "--seed " + std::to_string(seed) + " --script " + script;
     nlohmann::json atDeath = report(args + " --seconds 20");
-    nlohmann::json later = report(args + " --seconds 30");
+    nlohmann::json settled = report(args + " --seconds 40");
+    nlohmann::json later = report(args + " --seconds 50");
     EXPECT_TRUE(dead(atDeath)) << "seed " << seed;
     EXPECT_EQ(value(atDeath, "PlayerController.lifeAcaba"), 0) << "seed " << seed;
     EXPECT_EQ(value(later, "PlayerController.SpeedGlobal"), 0) << "seed " << seed;
-    // Dead, the runner stops: no segment is placed or cleared any more.
-    EXPECT_EQ(atDeath["objects"], later["objects"]) << "seed " << seed;
+    // Dead, the runner stops: no segment is placed or cleared any more. A bee
+    // spawner met before the death finishes its cycles, and its bees and
+    // dragons go 6 s after they come; 20 s on, all of that is over.
+    EXPECT_EQ(settled["objects"], later["objects"]) << "seed " << seed;
   }
 }
 

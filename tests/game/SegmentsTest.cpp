@@ -21,13 +21,13 @@ TEST(GameSegments, EveryGroundSegmentCanBePassedAtSpeedsSixToNine) {
       o.seed = seed;
       o.speed = speed;
       o.board = false;  // on foot throughout, so every ground segment comes
-      // Long enough for all twelve templates to come (about 420 units in all).
-      o.seconds = 500 / speed;
+      // Long enough for all fourteen templates to come (about 500 units in all).
+      o.seconds = 600 / speed;
       gametest::AutopilotRun play = gametest::playJogo(o, data.string());
       fs::remove_all(data);
       SCOPED_TRACE("speed " + std::to_string(speed) + ", seed " + std::to_string(seed));
       EXPECT_FALSE(play.dead) << "died at " << play.deathTime << " s";
-      for (int n = 1; n <= 12; ++n)
+      for (int n = 1; n <= 14; ++n)
         EXPECT_TRUE(play.placed.count("Cenario " + std::to_string(n) + "(Clone)")) << "Cenario " << n;
     }
   }

@@ -1,0 +1,39 @@
+#include "enemies/Missil.h"
+
+#include "platform/Collider.h"
+#include "platform/Describe.h"
+#include "run/PlayerController.h"
+#include "weapons/SpawnBulletController.h"
+
+RF_COMPONENT(Missil)
+
+void Missil::describe(rf::TypeBuilder<Missil>& d) { d.field("speed", &Missil::speed); }
+
+void Missil::onCreate() {
+  rgbMissil = getComponent<rf::Body>();
+  calcSpeed = speed * PlayerController::SpeedGlobal;
+  if (rf::Body* b = rgbMissil.get()) b->setVelocity({calcSpeed, 0});
+}
+
+void Missil::onPhysicsStep() {
+  rf::Body* b = rgbMissil.get();
+  if (!b || b->velocity().x == calcSpeed) return;
+  calcSpeed = speed * PlayerController::SpeedGlobal;
+  b->setVelocity({calcSpeed, 0});
+}
+
+void Missil::onContactEnter(rf::Collider& other) {
+  rf::GameObject& o = other.gameObject();
+  if (o.tag() != "Nave") return;
+  gameObject().setActive(false);
+  const std::string& nome = gameObject().name();
+  ex = nullptr;
+  if (nome == "Meteoro(Clone)")
+    ex = SpawnBulletController::poolExplosionMeteoro();
+  else if (nome == "Missil(Clone)")
+    ex = SpawnBulletController::poolExplosion();
+  if (rf::GameObject* e = ex.get()) {
+    e->transform().setPosition(o.transform().position());
+    e->setActive(true);
+  }
+}
