@@ -72,12 +72,12 @@ ScriptAction button(ScriptActionKind kind, const char* name = "Jump") {
 
 // ---- shooting
 
-constexpr float kSight = 15;         // ahead of the runner; the screen ends 16 ahead
-constexpr float kBand = 0.3f;        // half the height of the line a bullet sweeps, with a margin
-constexpr float kCloseEnough = 5;    // a target this near is shot with what is ready
-constexpr long kTapGap = 12;         // frames between taps
-constexpr long kFullCharge = 75;     // frames held: 1.25 s, past the 1.15 s of a full charge
-constexpr long kChargeEvery = 240;   // frames without a target before it charges
+constexpr float kSight = 15;        // ahead of the runner; the screen ends 16 ahead
+constexpr float kBand = 0.3f;       // half the height of the line a bullet sweeps, with a margin
+constexpr float kCloseEnough = 5;   // a target this near is shot with what is ready
+constexpr long kTapGap = 12;        // frames between taps
+constexpr long kFullCharge = 75;    // frames held: 1.25 s, past the 1.15 s of a full charge
+constexpr long kChargeEvery = 240;  // frames without a target before it charges
 
 // The bounds of shapes in world units, for an object without rotation.
 class Bounds final : public ShapeSink {
@@ -150,12 +150,12 @@ constexpr float kBandLow = 6.8f, kBandHigh = 14.8f;  // inside the ship's band, 
 constexpr float kHeightStep = 0.25f;
 constexpr float kShipHalfHeight = 0.4f;
 constexpr float kShipHalfLength = 1;
-constexpr float kClearance = 0.45f;      // room kept above and below a hazard
-constexpr float kLookAhead = 7;          // hazards this far ahead of the ship's nose are dodged
+constexpr float kClearance = 0.45f;         // room kept above and below a hazard
+constexpr float kLookAhead = 7;             // hazards this far ahead of the ship's nose are dodged
 constexpr float kAimFrom = 7, kAimTo = 16;  // what can be shot this far ahead is lined up with the gun
 constexpr float kGunBelow = 0.1f;           // the gun's line under the ship's centre
-constexpr float kMissileLookAhead = 18;  // missiles come fast
-constexpr float kDeadBand = 0.15f;       // close enough to the chosen height to hold it
+constexpr float kMissileLookAhead = 18;     // missiles come fast
+constexpr float kDeadBand = 0.15f;          // close enough to the chosen height to hold it
 
 struct Hazard {
   Box box;
@@ -163,16 +163,18 @@ struct Hazard {
   bool target;  // can be shot
 };
 
-void collectShipHazards(const GameObject& o, const std::vector<std::string>& types, std::vector<Hazard>& hazards,
-                        std::vector<Vec2>& powerUps) {
+void collectShipHazards(const GameObject& o, const std::vector<std::string>& types,
+                        std::vector<Hazard>& hazards, std::vector<Vec2>& powerUps) {
   if (!o.activeInHierarchy()) return;
   const bool hurts = o.tag() == "DeadNave" || o.tag() == "Missil";
   if (hurts || o.tag() == "PoderLaser") {
     Bounds b;
     addColliders(o, b);
     if (b.any) {
-      if (hurts) hazards.push_back({b.box, o.tag() == "Missil", isTarget(o, types)});
-      else powerUps.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
+      if (hurts)
+        hazards.push_back({b.box, o.tag() == "Missil", isTarget(o, types)});
+      else
+        powerUps.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
     }
     return;
   }
@@ -207,14 +209,16 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
     for (const Hazard& z : hazards) {
       const float reach = z.missile ? kMissileLookAhead : kLookAhead;
       if (z.box.x1 < p.x - kShipHalfLength || z.box.x0 > nose + reach) continue;
-      if (h + kShipHalfHeight + kClearance > z.box.y0 && h - kShipHalfHeight - kClearance < z.box.y1) return true;
+      if (h + kShipHalfHeight + kClearance > z.box.y0 && h - kShipHalfHeight - kClearance < z.box.y1)
+        return true;
     }
     return false;
   };
   // The nearest thing to shoot far enough ahead to be lined up safely.
   const Hazard* aim = nullptr;
   for (const Hazard& z : hazards)
-    if (z.target && z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo && (!aim || z.box.x0 < aim->box.x0))
+    if (z.target && z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo &&
+        (!aim || z.box.x0 < aim->box.x0))
       aim = &z;
   const Vec2* powerUp = nullptr;
   for (const Vec2& u : powerUps)
@@ -223,8 +227,10 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   for (float h = kBandLow; h <= kBandHigh; h += kHeightStep) {
     float cost = std::fabs(h - p.y);
     if (blocked(h)) cost += 100;
-    if (powerUp) cost += std::fabs(h - powerUp->y) * 3;
-    else if (aim) cost += std::fabs(h - kGunBelow - (aim->box.y0 + aim->box.y1) / 2) * 3;
+    if (powerUp)
+      cost += std::fabs(h - powerUp->y) * 3;
+    else if (aim)
+      cost += std::fabs(h - kGunBelow - (aim->box.y0 + aim->box.y1) / 2) * 3;
     if (cost < bestCost) {
       bestCost = cost;
       best = h;
@@ -293,7 +299,8 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
 
   static std::vector<Box> obstacles;
   obstacles.clear();
-  for (const GameObject* r : world.roots()) collectObstacles(*r, options_.jumpSpikes, options_.board, obstacles);
+  for (const GameObject* r : world.roots())
+    collectObstacles(*r, options_.jumpSpikes, options_.board, obstacles);
   Vec3 p = player->transform().position();
   float feet = p.y - kFeet, speed = PlayerController::SpeedGlobal;
   // The nearest obstacle ahead that would hit the runner where it runs.

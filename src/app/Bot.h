@@ -65,8 +65,8 @@ class Bot {
   long lastRelease_ = 0;   // frame of the last shot; the charge cadence counts from it
   bool charging_ = false;  // the fire held down is a charge, not a tap
   int shots_ = 0, superShots_ = 0;
-  int steering_ = 0;        // the flight key held: 0 none, 1 "Slide" (down), 2 "Jump" (up)
-  long shipFire_ = -1;      // frame "Fire" went down in flight, -1 while it is up
+  int steering_ = 0;    // the flight key held: 0 none, 1 "Slide" (down), 2 "Jump" (up)
+  long shipFire_ = -1;  // frame "Fire" went down in flight, -1 while it is up
 };
 
 }  // namespace rf

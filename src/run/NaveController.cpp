@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "game/StoredKeys.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/RunState.h"
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
-#include "game/StoredKeys.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(NaveController)

@@ -63,10 +63,10 @@ class NaveController : public rf::Component {
   rf::Ref<rf::GameObject> laser;           // template of the laser the power-up gives
 
   // ---- state ----
-  float maxBarra = 0;    // full horizontal scale of `barra`, read at creation
-  float angulo = 0;      // tilt of the body in degrees
-  float Life = 0;        // maximum ship life
-  float lifeAcaba = 0;   // current ship life
+  float maxBarra = 0;   // full horizontal scale of `barra`, read at creation
+  float angulo = 0;     // tilt of the body in degrees
+  float Life = 0;       // maximum ship life
+  float lifeAcaba = 0;  // current ship life
   bool invuneravel = false;
   rf::Transform* transformAtual = nullptr;  // its own transform, for the height tests
 

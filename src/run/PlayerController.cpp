@@ -5,13 +5,13 @@
 #include <variant>
 #include <vector>
 
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Physics.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
-#include "game/StoredKeys.h"
-#include "game/TextoNumero.h"
 #include "run/Audio.h"
 #include "run/NaveController.h"
 
@@ -94,9 +94,7 @@ void PlayerController::religarFileiras() {
     if (!rf::layerCollides(kRunner, row)) rf::setLayerCollision(kRunner, row, true);
 }
 
-bool PlayerController::flag(const char* name) const {
-  return Anim && Anim->getBool(name);
-}
+bool PlayerController::flag(const char* name) const { return Anim && Anim->getBool(name); }
 
 void PlayerController::tocar(const rf::ClipName& clip) {
   if (rf::SoundSource* s = Audio::play.get()) s->playOneShot(clip);
@@ -214,7 +212,8 @@ void PlayerController::destruirFins() {
 }
 
 void PlayerController::pedirSegmento() {
-  if (rf::GameObject* o = rf::findObject("SpawnCenario")) rf::callOperation(*o, "SpawnCenario", "colocaObjeto");
+  if (rf::GameObject* o = rf::findObject("SpawnCenario"))
+    rf::callOperation(*o, "SpawnCenario", "colocaObjeto");
 }
 
 void PlayerController::cameraNave(bool voando) {
@@ -353,4 +352,3 @@ rf::Routine PlayerController::Piscar() {
   invuneravel = false;
   c = true;
 }
-

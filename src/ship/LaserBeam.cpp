@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "enemies/Monster.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
-#include "enemies/Monster.h"
 
 RF_COMPONENT(LaserBeam)
 
@@ -133,7 +133,8 @@ void LaserBeam::apagarEfeitos() {
 
 void LaserBeam::ferir(rf::GameObject& alvo) {
   if (alvo.tag() == "DeadNave") {
-    if (Monster* m = alvo.getComponent<Monster>()) m->DiminuirVida(static_cast<float>(laserDamage) + kMonsterBonus);
+    if (Monster* m = alvo.getComponent<Monster>())
+      m->DiminuirVida(static_cast<float>(laserDamage) + kMonsterBonus);
   } else if (alvo.tag() == "FimDrag") {
     // The dragon lives in the folder above this one: reached by name.
     rf::callOperation(alvo, "BossDrag", "DiminuirVida", static_cast<float>(laserDamage));
@@ -151,10 +152,11 @@ void LaserBeam::onFrame() {
   const rf::Vec2 o = origem();
   endPos = {o.x + kReach, o.y};
   if (l) l->setVisible(true);
-  const rf::RayHit hit = rf::Physics::of(rf::world()).raycast(o, {1, 0}, maxLaserSize,
-                                                             static_cast<uint32_t>(enemyHitLayer));
+  const rf::RayHit hit =
+      rf::Physics::of(rf::world()).raycast(o, {1, 0}, maxLaserSize, static_cast<uint32_t>(enemyHitLayer));
   if (!meltParticle)
-    if (rf::GameObject* m = laserMeltEmitter.get()) meltParticle = &rf::instantiate(*m, em3(o), 0, &gameObject());
+    if (rf::GameObject* m = laserMeltEmitter.get())
+      meltParticle = &rf::instantiate(*m, em3(o), 0, &gameObject());
   if (hit.hit && hit.collider) {
     if (l) {
       l->setPosition(0, em3(o));

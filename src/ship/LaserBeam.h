@@ -43,15 +43,15 @@ class LaserBeam : public rf::Component {
   static bool laserOn;
 
   // ---- scene data ----
-  rf::Ref<rf::GameObject> rayBeginPos;      // origin of the ray and first point of the beam
-  int enemyHitLayer = 0;                    // layer mask the ray hits (bit n = layer n)
-  float maxLaserSize = 0;                   // ray length; part of the glow's target
-  float laserGlowMultiplier = 0;            // factor of the glow's target
-  rf::Ref<rf::GameObject> laserHitEmitter;  // template shown at the hit point
-  rf::Ref<rf::GameObject> laserMeltEmitter; // template shown at the origin
-  int laserDamage = 0;                      // damage per frame of contact
-  float rayDuration = 0;                    // game seconds the beam stays on
-  rf::Ref<rf::GameObject> laserGlow;        // glow stretched along the beam (vertical scale)
+  rf::Ref<rf::GameObject> rayBeginPos;       // origin of the ray and first point of the beam
+  int enemyHitLayer = 0;                     // layer mask the ray hits (bit n = layer n)
+  float maxLaserSize = 0;                    // ray length; part of the glow's target
+  float laserGlowMultiplier = 0;             // factor of the glow's target
+  rf::Ref<rf::GameObject> laserHitEmitter;   // template shown at the hit point
+  rf::Ref<rf::GameObject> laserMeltEmitter;  // template shown at the origin
+  int laserDamage = 0;                       // damage per frame of contact
+  float rayDuration = 0;                     // game seconds the beam stays on
+  rf::Ref<rf::GameObject> laserGlow;         // glow stretched along the beam (vertical scale)
 
   // ---- state ----
   rf::Ref<rf::LineRenderer> lineRenderer;  // own, two world points

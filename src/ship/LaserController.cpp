@@ -9,7 +9,9 @@
 
 RF_COMPONENT(LaserController)
 
-void LaserController::describe(rf::TypeBuilder<LaserController>& d) { d.field("speed", &LaserController::speed); }
+void LaserController::describe(rf::TypeBuilder<LaserController>& d) {
+  d.field("speed", &LaserController::speed);
+}
 
 void LaserController::onCreate() { player = &transform(); }
 

@@ -19,10 +19,10 @@ const std::string kAssets = RUNFIRE_SOURCE_ASSETS;
 
 nlohmann::json play(const rftest::TestFolder& folder, const std::string& assets, int seed, int seconds) {
   const std::string data = (folder.path() / ("data" + std::to_string(seed))).string();
-  rftest::Outcome r = rftest::runProgram(folder.path(), "--assets '" + assets + "' --data-dir '" + data +
-                                                            "' --headless --scene Jogo --bot --report --seconds " +
-                                                            std::to_string(seconds) + " --seed " +
-                                                            std::to_string(seed));
+  rftest::Outcome r =
+      rftest::runProgram(folder.path(), "--assets '" + assets + "' --data-dir '" + data +
+                                            "' --headless --scene Jogo --bot --report --seconds " +
+                                            std::to_string(seconds) + " --seed " + std::to_string(seed));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return nlohmann::json::parse(r.out);
 }

@@ -86,8 +86,8 @@ TEST_F(VooTest, EachCommandSetsTheVerticalSpeedTiltAndMotorPitch) {
 struct Borda {
   float altura;
   int comandos;
-  float angulo;     // after one physics step, from a tilt of 5
-  float pinoAltura; // after the flight step
+  float angulo;      // after one physics step, from a tilt of 5
+  float pinoAltura;  // after the flight step
 };
 
 TEST_F(VooTest, TheBandLevelsTheShipAtItsEdgesAndPinsTheRunnerInside) {
