@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Probe.h"
+#include "support/AllocationCounter.h"
 
 using namespace rf;
 using rftest::journal;
@@ -46,6 +47,10 @@ TEST_F(WorldTest, OperationsAreCalledByNameOnlyWhenTypeOperationAndArgumentFit) 
   EXPECT_FALSE(callOperation(bare, "Probe", "Ping"));
   EXPECT_EQ(journal(), (std::vector<std::string>{"A.Ping"}));
   EXPECT_FLOAT_EQ(p.speed, 4.0f);
+  // A laser calls by name every frame it burns: that must cost no memory.
+  rftest::AllocationCounter allocations;
+  for (int i = 0; i < 100; ++i) callOperation(o, "Probe", "Boost", 0.0f);
+  EXPECT_EQ(allocations.count(), 0);
 }
 
 TEST_F(WorldTest, SwitchingATreeVisitsParentsBeforeChildrenDepthFirst) {
