@@ -194,6 +194,7 @@ nlohmann::json Session::report(uint64_t frames) const {
   j["scene"] = world_->sceneName();
   j["frames"] = frames;
   j["time"] = world_->time().time;
+  j["timeScale"] = world_->time().timeScale;
   nlohmann::json state = nlohmann::json::object();
   for (const RunValue& v : RunState::all())
     std::visit([&](auto* p) { state[v.name] = *p; }, v.target);

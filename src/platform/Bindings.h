@@ -58,7 +58,10 @@ class Bindings {
 
   // The built-in settings: "Jump" Up/W/Space, gamepad a/dpup/lefty-; "Slide"
   // Down/S, dpdown/lefty+; "Fire" J and the left mouse button, x/rightshoulder;
-  // "Pause" Escape/P, start; music volume 0.8, effects 1.0; a 1280x720 window.
+  // "Pause" Escape/P, start; for moving between buttons "MenuUp" Up/dpup,
+  // "MenuDown" Down/Tab/dpdown, "MenuLeft" Left/dpleft, "MenuRight"
+  // Right/dpright and "Submit" Return/Keypad Enter/a; music volume 0.8,
+  // effects 1.0; a 1280x720 window.
   static Bindings defaults();
 
   // The defaults as a commented settings file, for a program that writes one

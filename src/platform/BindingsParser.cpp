@@ -245,7 +245,13 @@ std::string Bindings::defaultsText() {
     "Jump": { "keys": ["Up", "W", "Space"], "mouse": [], "gamepad": ["a", "dpup", "lefty-"] },
     "Slide": { "keys": ["Down", "S"], "mouse": [], "gamepad": ["dpdown", "lefty+"] },
     "Fire": { "keys": ["J"], "mouse": ["left"], "gamepad": ["x", "rightshoulder"] },
-    "Pause": { "keys": ["Escape", "P"], "mouse": [], "gamepad": ["start"] }
+    "Pause": { "keys": ["Escape", "P"], "mouse": [], "gamepad": ["start"] },
+    // Moving between the buttons of a screen, and pressing the one picked.
+    "MenuUp": { "keys": ["Up"], "mouse": [], "gamepad": ["dpup"] },
+    "MenuDown": { "keys": ["Down", "Tab"], "mouse": [], "gamepad": ["dpdown"] },
+    "MenuLeft": { "keys": ["Left"], "mouse": [], "gamepad": ["dpleft"] },
+    "MenuRight": { "keys": ["Right"], "mouse": [], "gamepad": ["dpright"] },
+    "Submit": { "keys": ["Return", "Keypad Enter"], "mouse": [], "gamepad": ["a"] }
   },
   // Volumes from 0 (silent) to 1 (full).
   "volume": { "music": 0.8, "effects": 1.0 },

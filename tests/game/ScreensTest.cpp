@@ -1,0 +1,81 @@
+// Whole-game tests of the screens: the pause key and the pause panel from the
+// keyboard, the menu's Quit, and the loader's way back to the menu.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/ProgramRun.h"
+
+namespace {
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  // A headless run with a script; the report, or an empty object on failure.
+  nlohmann::json report(const std::string& args, const std::string& script) {
+    const std::string data = (folder.path() / ("data" + std::to_string(runs++))).string();
+    last = rftest::runProgram(folder.path(), "--assets '" RUNFIRE_SOURCE_ASSETS "' --data-dir '" + data +
+                                                 "' --headless --report " + args + " --script " +
+                                                 folder.write("s" + std::to_string(runs) + ".txt", script));
+    EXPECT_EQ(last.exitCode, 0) << last.err;
+    if (last.exitCode != 0) return nlohmann::json::object();
+    return nlohmann::json::parse(last.out);
+  }
+
+  rftest::TestFolder folder{"runfire-screens"};
+  rftest::Outcome last;
+  int runs = 0;
+};
+
+const char* kStartAndPause =
+    "0.5 click Canvas/Iniciar\n"
+    "1 press Pause\n"
+    "1.1 release Pause\n";
+
+TEST_F(ScreensTest, ThePauseKeyPausesAndASecondPressResumes) {
+  nlohmann::json paused = report("--scene Jogo --seconds 2", kStartAndPause);
+  EXPECT_EQ(paused["timeScale"], 0);
+  nlohmann::json resumed = report("--scene Jogo --seconds 3", std::string(kStartAndPause) +
+                                                                  "2 press Pause\n"
+                                                                  "2.1 release Pause\n");
+  EXPECT_EQ(resumed["timeScale"], 1);
+  EXPECT_GT(resumed["state"]["ControlarGUI.time"].get<float>(), paused["state"]["ControlarGUI.time"].get<float>());
+}
+
+TEST_F(ScreensTest, ThePausePanelWorksFromTheKeyboard) {
+  // The first arrow press picks RESUME, the panel's top button; Return presses it.
+  nlohmann::json j = report("--scene Jogo --seconds 3", std::string(kStartAndPause) +
+                                                            "1.5 press MenuDown\n"
+                                                            "1.6 release MenuDown\n"
+                                                            "2 press Submit\n"
+                                                            "2.1 release Submit\n");
+  EXPECT_EQ(j["timeScale"], 1);
+}
+
+TEST_F(ScreensTest, EscapeInTheMenuAsksAndQuitEndsTheProgram) {
+  // Escape twice takes the question back: the run goes its full length.
+  nlohmann::json stayed = report("--scene Menu --seconds 3",
+                                 "0.5 press Pause\n0.6 release Pause\n1 press Pause\n1.1 release Pause\n"
+                                 "1.5 press MenuDown\n1.6 release MenuDown\n2 press Submit\n2.1 release Submit\n");
+  EXPECT_EQ(stayed["frames"], 180);
+  EXPECT_EQ(stayed["scene"], "Menu");
+  // Escape, then the question's first button (QUIT) from the keyboard.
+  nlohmann::json quit = report("--scene Menu --seconds 3",
+                               "0.5 press Pause\n0.6 release Pause\n"
+                               "1 press MenuDown\n1.1 release MenuDown\n1.5 press Submit\n1.6 release Submit\n");
+  EXPECT_LT(quit["frames"].get<int>(), 100);
+  EXPECT_GT(quit["frames"].get<int>(), 85);
+  // The Quit button asks first.
+  nlohmann::json clicked = report("--scene Menu --seconds 2", "0.5 click Canvas/Quit\n1 click Canvas/Sair/Sim\n");
+  EXPECT_EQ(clicked["frames"], 61);
+}
+
+TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
+  nlohmann::json j = report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
+  EXPECT_EQ(j["scene"], "Menu");
+  EXPECT_NE(last.err.find("Nenhuma.json: no such scene file; going back to the menu"), std::string::npos)
+      << last.err;
+}
+
+}  // namespace
