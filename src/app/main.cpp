@@ -14,6 +14,15 @@
 #include "app/Desktop.h"
 #endif
 
+namespace {
+// How long the headless program runs, as the run loop will decide it.
+const char* headlessLength(const rf::Options& o, const rf::RunStart& start) {
+  if (o.frames || o.seconds) return "for the length asked";
+  if (!start.script.actions.empty()) return "until one second after the script's last line";
+  return "for 10 seconds";
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   auto parsed = rf::parseCommandLine(argc, argv);
   if (auto* e = std::get_if<std::string>(&parsed)) {
@@ -46,7 +55,10 @@ int main(int argc, char** argv) {
     if (desktop.ran) return desktop.exitCode;
     noWindow = desktop.noWindow;
 #endif
-    std::fprintf(stderr, "runfire: %s; running the headless program\n", noWindow.c_str());
+    std::fprintf(stderr,
+                 "runfire: %s; running the headless program (no picture, no sound, %s); for a window run "
+                 "it from a desktop session or under a virtual display (xvfb-run runfire)\n",
+                 noWindow.c_str(), headlessLength(o, start));
   }
   return rf::runHeadless(o, start);
 }

@@ -78,4 +78,32 @@ TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
       << last.err;
 }
 
+// --report-objects: what is where, and how many copies of each template.
+TEST_F(ScreensTest, TheObjectReportSaysWhatIsWhere) {
+  nlohmann::json j = report("--scene Jogo --seconds 4 --report-objects", "0.5 click Canvas/Iniciar\n");
+  ASSERT_TRUE(j["objectList"].is_array());
+  const nlohmann::json* player = nullptr;
+  const nlohmann::json* pause = nullptr;
+  for (const nlohmann::json& o : j["objectList"]) {
+    if (o["path"] == "Player") player = &o;
+    if (o["path"] == "Canvas/Pausa") pause = &o;
+  }
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ((*player)["tag"], "Player");
+  EXPECT_TRUE((*player)["active"].get<bool>());
+  EXPECT_GT((*player)["position"][0].get<float>(), 5.0f) << "the runner has run for 3.5 s";
+  ASSERT_NE(pause, nullptr);
+  EXPECT_FALSE((*pause)["active"].get<bool>());
+  EXPECT_FALSE((*pause)["activeInHierarchy"].get<bool>());
+  // Segments are copies of templates; every copy counted is live, some of them active.
+  ASSERT_TRUE(j["copies"].is_object());
+  EXPECT_FALSE(j["copies"].empty());
+  for (auto& [name, c] : j["copies"].items()) {
+    EXPECT_GE(c["live"].get<int>(), c["active"].get<int>()) << name;
+    EXPECT_GT(c["live"].get<int>(), 0) << name;
+  }
+  // The count stays as it was.
+  EXPECT_TRUE(j["objects"].is_number());
+}
+
 }  // namespace
