@@ -79,7 +79,9 @@ Both:
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
   --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
-  --assets DIR            the game's data folder (default: the installed assets)
+  --assets DIR            the game's data folder (default: $RUNFIRE_ASSETS, else
+                          PREFIX/share/runfire/assets of an installed program,
+                          else the source tree's assets)
   --check-data            load every scene and template, report problems, exit
   --help                  this text
 
