@@ -136,6 +136,10 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
     return out;
   }
 
+  // What the window opened with (the settings file, or --window and
+  // --fullscreen for this run); what the player changes in it is remembered.
+  const Bindings::WindowPrefs opened = sdl.windowPrefs();
+
   Session session(o);
   Window window(sdl, session, o, fixedClock);
   RunLoop loop(o, start, session, &window, fixedClock, length);
@@ -158,6 +162,12 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
   sdl.install();
   out.exitCode = loop.run();
   if (!session.finish() && out.exitCode == 0) out.exitCode = kExitNotSaved;
+  if (const Bindings::WindowPrefs left = sdl.windowPrefs(); !screenshot && left != opened) {
+    const std::filesystem::path file =
+        o.settingsFile.empty() ? dataDir / SdlFrontEnd::kInputFile : std::filesystem::path(o.settingsFile);
+    std::string error;
+    if (!SdlFrontEnd::saveWindowPrefs(file, left, error)) std::fprintf(stderr, "runfire: %s\n", error.c_str());
+  }
   return out;
 }
 

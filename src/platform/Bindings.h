@@ -64,6 +64,12 @@ class Bindings {
   // effects 1.0; a 1280x720 window.
   static Bindings defaults();
 
+  // Settings text with its "window" section set to w and the rest kept, for
+  // a program that remembers its window between runs. The comments before
+  // the text's first '{' are kept; those inside it are not. Empty, with the
+  // reason in *error, when the text is not a JSON object.
+  static std::string withWindow(std::string_view text, const WindowPrefs& w, std::string* error);
+
   // The defaults as a commented settings file, for a program that writes one
   // out when there is none. Parsing it gives defaults().
   static std::string defaultsText();

@@ -261,6 +261,20 @@ std::string Bindings::defaultsText() {
 )";
 }
 
+std::string Bindings::withWindow(std::string_view text, const WindowPrefs& w, std::string* error) {
+  Json j = Json::parse(text.begin(), text.end(), nullptr, false, true);
+  if (j.is_discarded() || !j.is_object()) {
+    if (error) *error = "not a JSON object";
+    return {};
+  }
+  j["window"] = Json{{"fullscreen", w.fullscreen}, {"width", w.width}, {"height", w.height}};
+  const size_t brace = text.find('{');
+  std::string out(text.substr(0, brace == std::string_view::npos ? 0 : brace));
+  out += j.dump(2);
+  out += '\n';
+  return out;
+}
+
 Bindings Bindings::defaults() {
   // The defaults are written once, as the file the player would edit.
   static const Bindings built = [] {
