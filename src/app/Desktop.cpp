@@ -14,13 +14,14 @@ namespace rf {
 namespace {
 
 // Pausing when the window loses focus: the game's own pause operation when
-// the scene has one (it shows the pause panel, and the player resumes from
-// it), otherwise time scale 0 until the focus comes back.
+// the scene has one and it pauses (it shows the pause panel, and the player
+// resumes from it), otherwise time scale 0 until the focus comes back.
 class FocusPause {
  public:
   void focusLost(World& w) {
     if (paused_ || w.time().timeScale == 0) return;  // frozen already: paused, or a video shows
-    if (callGamePause(w)) return;
+    // The game may refuse (its game-over screen has no pause): then time stops all the same.
+    if (callGamePause(w) && w.time().timeScale == 0) return;
     saved_ = w.time().timeScale;
     w.time().timeScale = 0;
     paused_ = true;

@@ -16,7 +16,7 @@
 // end of the run, and the next run opens the window so.
 //
 // The window losing focus pauses the game (the game's own pause operation
-// when it has one, otherwise time scale 0 until focus returns) and saves the
+// when it has one and it pauses, otherwise time scale 0 until focus returns) and saves the
 // settings. Closing the window, SIGINT and SIGTERM end the loop cleanly; the
 // session saves on the way out.
 //

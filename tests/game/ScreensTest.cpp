@@ -71,6 +71,17 @@ TEST_F(ScreensTest, EscapeInTheMenuAsksAndQuitEndsTheProgram) {
   EXPECT_EQ(clicked["frames"], 61);
 }
 
+TEST_F(ScreensTest, TheMenusButtonsWorkFromTheKeyboard) {
+  // The first arrow picks QUIT (top right); down to TUTORIAL, up to PLAY, and Return plays.
+  nlohmann::json j = report("--scene Menu --seconds 4",
+                            "0.5 press MenuDown\n0.6 release MenuDown\n0.8 press MenuDown\n0.9 release MenuDown\n"
+                            "1.1 press MenuUp\n1.2 release MenuUp\n1.5 press Submit\n1.6 release Submit\n");
+  EXPECT_EQ(j["scene"], "Jogo");
+  // The Jump key still starts a run at once.
+  nlohmann::json jumped = report("--scene Menu --seconds 3", "0.5 press Jump\n0.6 release Jump\n");
+  EXPECT_EQ(jumped["scene"], "Jogo");
+}
+
 TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
   nlohmann::json j = report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
   EXPECT_EQ(j["scene"], "Menu");
