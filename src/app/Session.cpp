@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/DataFile.h"
 #include "platform/Input.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
 
@@ -230,6 +231,8 @@ nlohmann::json Session::report(uint64_t frames) const {
     prefs[e.key] = e.type == SettingsStore::ValueType::Int ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
   j["prefs"] = prefs;
   j["objects"] = world_->liveObjectCount();
+  const PlayerPrefs& pp = playerPrefs();
+  j["playerPrefs"] = {{"music", pp.musicVolume()}, {"effects", pp.effectsVolume()}, {"fullscreen", pp.isFullscreen()}};
   if (options_.reportObjects) {
     nlohmann::json list = nlohmann::json::array();
     nlohmann::json copies = nlohmann::json::object();

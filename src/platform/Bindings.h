@@ -69,6 +69,8 @@ class Bindings {
   // the text's first '{' are kept; those inside it are not. Empty, with the
   // reason in *error, when the text is not a JSON object.
   static std::string withWindow(std::string_view text, const WindowPrefs& w, std::string* error);
+  // The same for the "volume" section.
+  static std::string withVolumes(std::string_view text, float music, float effects, std::string* error);
 
   // The defaults as a commented settings file, for a program that writes one
   // out when there is none. Parsing it gives defaults().

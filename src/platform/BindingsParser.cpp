@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -261,18 +262,32 @@ std::string Bindings::defaultsText() {
 )";
 }
 
-std::string Bindings::withWindow(std::string_view text, const WindowPrefs& w, std::string* error) {
+namespace {
+// The text with one top-level section replaced, its leading comments kept.
+std::string withSection(std::string_view text, const char* name, Json value, std::string* error) {
   Json j = Json::parse(text.begin(), text.end(), nullptr, false, true);
   if (j.is_discarded() || !j.is_object()) {
     if (error) *error = "not a JSON object";
     return {};
   }
-  j["window"] = Json{{"fullscreen", w.fullscreen}, {"width", w.width}, {"height", w.height}};
+  j[name] = std::move(value);
   const size_t brace = text.find('{');
   std::string out(text.substr(0, brace == std::string_view::npos ? 0 : brace));
   out += j.dump(2);
   out += '\n';
   return out;
+}
+}  // namespace
+
+std::string Bindings::withWindow(std::string_view text, const WindowPrefs& w, std::string* error) {
+  return withSection(text, "window", Json{{"fullscreen", w.fullscreen}, {"width", w.width}, {"height", w.height}},
+                     error);
+}
+
+std::string Bindings::withVolumes(std::string_view text, float music, float effects, std::string* error) {
+  // Hundredths as doubles, so that 0.7f is written 0.7 and not 0.699999988.
+  auto hundredths = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+  return withSection(text, "volume", Json{{"music", hundredths(music)}, {"effects", hundredths(effects)}}, error);
 }
 
 Bindings Bindings::defaults() {

@@ -193,6 +193,20 @@ TEST_F(DesktopProgram, TheBotPlaysInTheWindow) {
   EXPECT_GT(j["state"]["ControlarGUI.time"].get<float>(), 0) << "the bot started the run";
 }
 
+// The settings screen's changes land in input.json at once, and the next start reads them.
+TEST_F(DesktopProgram, TheSettingsScreenWritesTheVolumesIntoTheSettingsFile) {
+  fs::path script = dir_ / "settings.txt";
+  std::ofstream(script) << "0.3 click Canvas/Ajustar\n0.5 click Canvas/Configuracoes/Musica/Menos\n";
+  ASSERT_EQ(runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Menu --window 320x180 --screenshot '" +
+                         (dir_ / "s.png").string() + "' --frames 40 --script '" + script.string() + "'"),
+            0)
+      << stderr_;
+  auto read = rf::Bindings::parse(rftest::readFile(dir_ / "data" / "input.json"), "input.json");
+  ASSERT_TRUE(std::holds_alternative<rf::Bindings>(read)) << std::get<std::string>(read);
+  EXPECT_FLOAT_EQ(std::get<rf::Bindings>(read).musicVolume(), 0.7f);
+  EXPECT_FLOAT_EQ(std::get<rf::Bindings>(read).effectsVolume(), 1.0f);
+}
+
 TEST_F(DesktopProgram, WithoutADisplayItRunsHeadless) {
   EXPECT_EQ(run("", "--assets '" + kAssets + "' --scene DisplayTest --frames 2"), 0) << stderr_;
   EXPECT_EQ(stderr_,

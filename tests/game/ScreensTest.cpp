@@ -82,6 +82,20 @@ TEST_F(ScreensTest, TheMenusButtonsWorkFromTheKeyboard) {
   EXPECT_EQ(jumped["scene"], "Jogo");
 }
 
+TEST_F(ScreensTest, TheSettingsScreenChangesTheVolumesAndFullscreen) {
+  nlohmann::json j = report("--scene Menu --seconds 2",
+                            "0.5 click Canvas/Ajustar\n"
+                            "0.7 click Canvas/Configuracoes/Musica/Menos\n"
+                            "0.8 click Canvas/Configuracoes/Musica/Menos\n"
+                            "0.9 click Canvas/Configuracoes/Efeitos/Menos\n"
+                            "1 click Canvas/Configuracoes/TelaCheia\n"
+                            "1.2 click Canvas/Configuracoes/Voltar\n");
+  EXPECT_FLOAT_EQ(j["playerPrefs"]["music"].get<float>(), 0.6f);
+  EXPECT_FLOAT_EQ(j["playerPrefs"]["effects"].get<float>(), 0.9f);
+  EXPECT_TRUE(j["playerPrefs"]["fullscreen"].get<bool>());
+  EXPECT_EQ(j["scene"], "Menu");
+}
+
 TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
   nlohmann::json j = report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
   EXPECT_EQ(j["scene"], "Menu");

@@ -191,10 +191,43 @@ std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::pat
   return SdlInput::loadSettings(path);
 }
 
+namespace {
+using Edit = std::string (*)(std::string_view text, const void* what, std::string* error);
+
+bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error);
+}  // namespace
+
 bool SdlFrontEnd::saveWindowPrefs(const fs::path& path, const Bindings::WindowPrefs& w, std::string& error) {
+  Edit edit = [](std::string_view t, const void* p, std::string* e) {
+    return Bindings::withWindow(t, *static_cast<const Bindings::WindowPrefs*>(p), e);
+  };
+  return rewriteSettings(path, edit, &w, error);
+}
+
+bool SdlFrontEnd::saveVolumes(const fs::path& path, float music, float effects, std::string& error) {
+  const float v[2] = {music, effects};
+  Edit edit = [](std::string_view t, const void* p, std::string* e) {
+    const float* v = static_cast<const float*>(p);
+    return Bindings::withVolumes(t, v[0], v[1], e);
+  };
+  return rewriteSettings(path, edit, v, error);
+}
+
+void SdlFrontEnd::setVolumes(float music, float effects) {
+  if (impl_) impl_->sound.setVolumes(music, effects);
+}
+
+void SdlFrontEnd::setFullscreen(bool on) {
+  if (!impl_ || !impl_->window || impl_->window->isFullscreen() == on) return;
+  impl_->window->toggleFullscreen();
+  impl_->noteSize();
+}
+
+namespace {
+bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
-    error = path.string() + ": not a plain file; the window is not remembered";
+    error = path.string() + ": not a plain file; the change is not remembered";
     return false;
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -213,9 +246,9 @@ bool SdlFrontEnd::saveWindowPrefs(const fs::path& path, const Bindings::WindowPr
     return false;
   }
   std::string why;
-  const std::string out = Bindings::withWindow(text, w, &why);
+  const std::string out = edit(text, what, &why);
   if (out.empty()) {
-    error = path.string() + ": " + why + "; the window is not remembered";
+    error = path.string() + ": " + why + "; the change is not remembered";
     return false;
   }
   fs::path tmp = path;
@@ -236,10 +269,11 @@ bool SdlFrontEnd::saveWindowPrefs(const fs::path& path, const Bindings::WindowPr
   }
   if (!ok) {
     fs::remove(tmp, ec);
-    error = path.string() + ": cannot write; the window is not remembered";
+    error = path.string() + ": cannot write; the change is not remembered";
   }
   return ok;
 }
+}  // namespace
 
 Bindings::WindowPrefs SdlFrontEnd::windowPrefs() const {
   Bindings::WindowPrefs w;

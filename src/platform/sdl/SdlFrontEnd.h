@@ -73,6 +73,8 @@ class SdlFrontEnd {
   // alone. False, with the reason in error, when nothing was written.
   static bool saveWindowPrefs(const std::filesystem::path& path, const Bindings::WindowPrefs& w,
                               std::string& error);
+  // The same for the volumes (each 0..1).
+  static bool saveVolumes(const std::filesystem::path& path, float music, float effects, std::string& error);
 
   SdlFrontEnd();
   ~SdlFrontEnd();
@@ -107,6 +109,9 @@ class SdlFrontEnd {
   // The window as the player left it: fullscreen or not, and the size it
   // last had as a window (kept while fullscreen). After open().
   Bindings::WindowPrefs windowPrefs() const;
+  // The player's changes from the settings screen, applied at once. After open().
+  void setVolumes(float music, float effects);
+  void setFullscreen(bool on);
 
  private:
   struct Impl;
