@@ -25,7 +25,7 @@ Controls (the keys can be changed in DATA-DIR/input.json):
               resume. In the menu Escape asks to quit
   Buttons     the mouse or a touch; or the arrows (Tab) and the d-pad pick
               one, and Return or pad A presses it
-  Fullscreen  F11 or Alt+Enter
+  Fullscreen  F11 or Alt+Enter, or SETTINGS in the menu (with the volumes)
 
 Window:
   --fullscreen            start in fullscreen (F11 or Alt+Enter toggle it)
@@ -67,7 +67,8 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --video RESULT          default result of rewarded videos: Finished, Skipped, Failed
   --report                print the run state as one JSON object at the end:
                           scene, frames, time, timeScale, state, flags, prefs,
-                          objects (the count of live objects, templates included)
+                          playerPrefs (volumes, fullscreen), objects (the count
+                          of live objects, templates included)
   --report-objects        --report, and the scene's objects: "objectList" (path,
                           name, tag, layer, active, activeInHierarchy, world
                           position x y of each) and "copies" (per template name,

@@ -232,7 +232,8 @@ nlohmann::json Session::report(uint64_t frames) const {
   j["prefs"] = prefs;
   j["objects"] = world_->liveObjectCount();
   const PlayerPrefs& pp = playerPrefs();
-  j["playerPrefs"] = {{"music", pp.musicVolume()}, {"effects", pp.effectsVolume()}, {"fullscreen", pp.isFullscreen()}};
+  j["playerPrefs"] = {
+      {"music", pp.musicVolume()}, {"effects", pp.effectsVolume()}, {"fullscreen", pp.isFullscreen()}};
   if (options_.reportObjects) {
     nlohmann::json list = nlohmann::json::array();
     nlohmann::json copies = nlohmann::json::object();

@@ -186,8 +186,8 @@ TEST_F(DesktopProgram, AWrongSettingsEntryIsLoggedAndTheGameStarts) {
 
 // --bot in the window plays the game as it does headless: a demo.
 TEST_F(DesktopProgram, TheBotPlaysInTheWindow) {
-  ASSERT_EQ(runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Jogo --bot --window 320x180 --seconds 3 --report"),
-            0)
+  ASSERT_EQ(
+      runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Jogo --bot --window 320x180 --seconds 3 --report"), 0)
       << stderr_;
   nlohmann::json j = nlohmann::json::parse(stdout_);
   EXPECT_GT(j["state"]["ControlarGUI.time"].get<float>(), 0) << "the bot started the run";

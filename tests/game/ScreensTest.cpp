@@ -40,7 +40,8 @@ TEST_F(ScreensTest, ThePauseKeyPausesAndASecondPressResumes) {
                                                                   "2 press Pause\n"
                                                                   "2.1 release Pause\n");
   EXPECT_EQ(resumed["timeScale"], 1);
-  EXPECT_GT(resumed["state"]["ControlarGUI.time"].get<float>(), paused["state"]["ControlarGUI.time"].get<float>());
+  EXPECT_GT(resumed["state"]["ControlarGUI.time"].get<float>(),
+            paused["state"]["ControlarGUI.time"].get<float>());
 }
 
 TEST_F(ScreensTest, ThePausePanelWorksFromTheKeyboard) {
@@ -55,27 +56,31 @@ TEST_F(ScreensTest, ThePausePanelWorksFromTheKeyboard) {
 
 TEST_F(ScreensTest, EscapeInTheMenuAsksAndQuitEndsTheProgram) {
   // Escape twice takes the question back: the run goes its full length.
-  nlohmann::json stayed = report("--scene Menu --seconds 3",
-                                 "0.5 press Pause\n0.6 release Pause\n1 press Pause\n1.1 release Pause\n"
-                                 "1.5 press MenuDown\n1.6 release MenuDown\n2 press Submit\n2.1 release Submit\n");
+  nlohmann::json stayed =
+      report("--scene Menu --seconds 3",
+             "0.5 press Pause\n0.6 release Pause\n1 press Pause\n1.1 release Pause\n"
+             "1.5 press MenuDown\n1.6 release MenuDown\n2 press Submit\n2.1 release Submit\n");
   EXPECT_EQ(stayed["frames"], 180);
   EXPECT_EQ(stayed["scene"], "Menu");
   // Escape, then the question's first button (QUIT) from the keyboard.
-  nlohmann::json quit = report("--scene Menu --seconds 3",
-                               "0.5 press Pause\n0.6 release Pause\n"
-                               "1 press MenuDown\n1.1 release MenuDown\n1.5 press Submit\n1.6 release Submit\n");
+  nlohmann::json quit =
+      report("--scene Menu --seconds 3",
+             "0.5 press Pause\n0.6 release Pause\n"
+             "1 press MenuDown\n1.1 release MenuDown\n1.5 press Submit\n1.6 release Submit\n");
   EXPECT_LT(quit["frames"].get<int>(), 100);
   EXPECT_GT(quit["frames"].get<int>(), 85);
   // The Quit button asks first.
-  nlohmann::json clicked = report("--scene Menu --seconds 2", "0.5 click Canvas/Quit\n1 click Canvas/Sair/Sim\n");
+  nlohmann::json clicked =
+      report("--scene Menu --seconds 2", "0.5 click Canvas/Quit\n1 click Canvas/Sair/Sim\n");
   EXPECT_EQ(clicked["frames"], 61);
 }
 
 TEST_F(ScreensTest, TheMenusButtonsWorkFromTheKeyboard) {
   // The first arrow picks QUIT (top right); down to TUTORIAL, up to PLAY, and Return plays.
-  nlohmann::json j = report("--scene Menu --seconds 4",
-                            "0.5 press MenuDown\n0.6 release MenuDown\n0.8 press MenuDown\n0.9 release MenuDown\n"
-                            "1.1 press MenuUp\n1.2 release MenuUp\n1.5 press Submit\n1.6 release Submit\n");
+  nlohmann::json j =
+      report("--scene Menu --seconds 4",
+             "0.5 press MenuDown\n0.6 release MenuDown\n0.8 press MenuDown\n0.9 release MenuDown\n"
+             "1.1 press MenuUp\n1.2 release MenuUp\n1.5 press Submit\n1.6 release Submit\n");
   EXPECT_EQ(j["scene"], "Jogo");
   // The Jump key still starts a run at once.
   nlohmann::json jumped = report("--scene Menu --seconds 3", "0.5 press Jump\n0.6 release Jump\n");
@@ -97,7 +102,8 @@ TEST_F(ScreensTest, TheSettingsScreenChangesTheVolumesAndFullscreen) {
 }
 
 TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
-  nlohmann::json j = report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
+  nlohmann::json j =
+      report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
   EXPECT_EQ(j["scene"], "Menu");
   EXPECT_NE(last.err.find("Nenhuma.json: no such scene file; going back to the menu"), std::string::npos)
       << last.err;
