@@ -14,12 +14,30 @@ const char* helpText() {
 Runfire, a side-scrolling runner and shooter. Without options it opens the
 game window at the menu.
 
+Controls (the keys can be changed in DATA-DIR/input.json):
+  Jump        Space, W or Up; pad A, d-pad up or left stick up; swipe up
+              on the left half of the screen
+  Drop down   S or Down; d-pad down or left stick down; swipe down
+  Fire        J or the left mouse button; pad X or right shoulder; the fire
+              button at the lower right. Hold to charge the super shot, let
+              go to shoot
+  Pause       Escape or P; pad Start; the pause button. Press again to
+              resume. In the menu Escape asks to quit
+  Buttons     the mouse or a touch; or the arrows (Tab) and the d-pad pick
+              one, and Return or pad A presses it
+  Fullscreen  F11 or Alt+Enter, or SETTINGS in the menu (with the volumes)
+
 Window:
   --fullscreen            start in fullscreen (F11 or Alt+Enter toggle it)
-  --window WxH            window size in pixels, e.g. --window 1280x720
+  --window WxH            the window's size in pixels when not fullscreen, from
+                          160x90 to 16384x16384, e.g. --window 1280x720; the
+                          picture keeps its aspect inside it. Ignored headless
   --screenshot FILE       write the window's picture as PNG after --frames or
                           --seconds (default 1 second) and exit
   --video-fails           the rewarded video reports Failed
+  Without a display (DISPLAY and WAYLAND_DISPLAY unset) the program says so
+  in one line and runs the headless program instead; run it from a desktop
+  session, or under a virtual display (xvfb-run runfire), for a window.
 
 Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --headless              run without a window
@@ -31,7 +49,9 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
                           second after the script's last line
   --script FILE           timed input, one action per line: TIME ACTION ARGS
                           with TIME in seconds of the run's clock and actions
-                            press NAME | release NAME         input buttons
+                            press NAME | release NAME         input buttons (Jump, Slide,
+                                                              Fire, Pause, MenuUp, MenuDown,
+                                                              MenuLeft, MenuRight, Submit)
                             touch ID began|moved|ended X Y    touches (pixels)
                             pointer down|up|move X Y          the pointer
                             click OBJECT/PATH                 press and release a UI button
@@ -46,14 +66,23 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
                           scene, the build and a checksum of the run state every second
   --video RESULT          default result of rewarded videos: Finished, Skipped, Failed
   --report                print the run state as one JSON object at the end:
-                          scene, frames, time, state, flags, prefs, objects
-  --bot                   a simple player that runs, jumps, shoots and steers
+                          scene, frames, time, timeScale, state, flags, prefs,
+                          playerPrefs (volumes, fullscreen), objects (the count
+                          of live objects, templates included)
+  --report-objects        --report, and the scene's objects: "objectList" (path,
+                          name, tag, layer, active, activeInHierarchy, world
+                          position x y of each) and "copies" (per template name,
+                          how many copies are live and how many active)
 
 Both:
+  --bot                   a simple player that runs, jumps, shoots and steers;
+                          in the window it plays as a demo
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
   --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
-  --assets DIR            the game's data folder (default: the installed assets)
+  --assets DIR            the game's data folder (default: $RUNFIRE_ASSETS, else
+                          PREFIX/share/runfire/assets of an installed program,
+                          else the source tree's assets)
   --check-data            load every scene and template, report problems, exit
   --help                  this text
 
@@ -92,6 +121,7 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
     else if (a == "--headless") o.headless = true;
     else if (a == "--check-data") o.checkData = true;
     else if (a == "--report") o.report = true;
+    else if (a == "--report-objects") o.report = o.reportObjects = true;
     else if (a == "--bot") o.bot = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--video-fails") o.videoFails = true;
@@ -125,7 +155,7 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
       size_t x = std::string::npos;
       if (!value(v) || (x = v.find('x')) == std::string::npos || !parseInt(std::string_view(v).substr(0, x), w) ||
           !parseInt(std::string_view(v).substr(x + 1), h) || w < 160 || h < 90 || w > 16384 || h > 16384)
-        return "--window needs WIDTHxHEIGHT, e.g. 1280x720";
+        return "--window needs WIDTHxHEIGHT from 160x90 to 16384x16384, e.g. 1280x720";
       o.windowWidth = static_cast<int>(w);
       o.windowHeight = static_cast<int>(h);
     } else if (a == "--video") {

@@ -27,6 +27,7 @@ struct Options {
   std::string script;
   std::string record;
   bool report = false;
+  bool reportObjects = false;  // --report-objects: the report lists the scene's objects (implies report)
   bool bot = false;
   std::optional<VideoResult> video;
   bool videoFails = false;

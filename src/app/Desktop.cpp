@@ -6,6 +6,7 @@
 #include "app/Session.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/SettingsStore.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
@@ -14,13 +15,14 @@ namespace rf {
 namespace {
 
 // Pausing when the window loses focus: the game's own pause operation when
-// the scene has one (it shows the pause panel, and the player resumes from
-// it), otherwise time scale 0 until the focus comes back.
+// the scene has one and it pauses (it shows the pause panel, and the player
+// resumes from it), otherwise time scale 0 until the focus comes back.
 class FocusPause {
  public:
   void focusLost(World& w) {
     if (paused_ || w.time().timeScale == 0) return;  // frozen already: paused, or a video shows
-    if (callGamePause(w)) return;
+    // The game may refuse (its game-over screen has no pause): then time stops all the same.
+    if (callGamePause(w) && w.time().timeScale == 0) return;
     saved_ = w.time().timeScale;
     w.time().timeScale = 0;
     paused_ = true;
@@ -44,15 +46,39 @@ class FocusPause {
   double saved_ = 1;
 };
 
+// The settings screen's changes: applied to the sound and the window at
+// once, and written into the settings file.
+class DesktopPrefs final : public PlayerPrefs {
+ public:
+  DesktopPrefs(SdlFrontEnd& sdl, std::filesystem::path file) : sdl_(sdl), file_(std::move(file)) {}
+  // F11 changes the window behind the settings' back.
+  void follow() { reset(musicVolume(), effectsVolume(), sdl_.windowPrefs().fullscreen); }
+
+ protected:
+  void changed() override {
+    sdl_.setVolumes(musicVolume(), effectsVolume());
+    sdl_.setFullscreen(isFullscreen());
+    std::string error;
+    if (!SdlFrontEnd::saveVolumes(file_, musicVolume(), effectsVolume(), error) ||
+        !SdlFrontEnd::saveWindowPrefs(file_, sdl_.windowPrefs(), error))
+      std::fprintf(stderr, "runfire: %s\n", error.c_str());
+  }
+
+ private:
+  SdlFrontEnd& sdl_;
+  std::filesystem::path file_;
+};
+
 // The run loop's view of the window: what its events mean for the session,
 // and how a frame is shown and paced.
 class Window final : public FrontEnd {
  public:
-  Window(SdlFrontEnd& sdl, Session& session, const Options& o, bool fixedClock)
-      : sdl_(sdl), session_(session), screenshot_(o.screenshot), fixedClock_(fixedClock) {}
+  Window(SdlFrontEnd& sdl, Session& session, const Options& o, bool fixedClock, DesktopPrefs& prefs)
+      : sdl_(sdl), session_(session), prefs_(prefs), screenshot_(o.screenshot), fixedClock_(fixedClock) {}
 
   bool poll() override {
     SdlFrontEnd::Events e = sdl_.poll();
+    prefs_.follow();
     if (e.focusLost) {
       pause_.focusLost(session_.world());
       session_.settings().flush();
@@ -88,6 +114,7 @@ class Window final : public FrontEnd {
  private:
   SdlFrontEnd& sdl_;
   Session& session_;
+  DesktopPrefs& prefs_;
   FocusPause pause_;
   std::string screenshot_;
   bool fixedClock_;
@@ -136,8 +163,21 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
     return out;
   }
 
+  // What the window opened with (the settings file, or --window and
+  // --fullscreen for this run); what the player changes in it is remembered.
+  const Bindings::WindowPrefs opened = sdl.windowPrefs();
+  const std::filesystem::path settingsFile =
+      o.settingsFile.empty() ? dataDir / SdlFrontEnd::kInputFile : std::filesystem::path(o.settingsFile);
+  DesktopPrefs prefs(sdl, settingsFile);
+  const Bindings& read = std::get<Bindings>(settings);
+  prefs.reset(read.musicVolume(), read.effectsVolume(), opened.fullscreen);
+  installPlayerPrefs(&prefs);
+  struct Uninstall {
+    ~Uninstall() { installPlayerPrefs(nullptr); }
+  } uninstall;
+
   Session session(o);
-  Window window(sdl, session, o, fixedClock);
+  Window window(sdl, session, o, fixedClock, prefs);
   RunLoop loop(o, start, session, &window, fixedClock, length);
   if (!loop.openRecord()) {
     out.exitCode = 2;
@@ -158,6 +198,11 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
   sdl.install();
   out.exitCode = loop.run();
   if (!session.finish() && out.exitCode == 0) out.exitCode = kExitNotSaved;
+  if (const Bindings::WindowPrefs left = sdl.windowPrefs(); !screenshot && left != opened) {
+    std::string error;
+    if (!SdlFrontEnd::saveWindowPrefs(settingsFile, left, error))
+      std::fprintf(stderr, "runfire: %s\n", error.c_str());
+  }
   return out;
 }
 

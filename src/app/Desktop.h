@@ -11,8 +11,12 @@
 // fixed frames of 1/60 s at the display's pace when the run writes a record
 // or replays one, so that both mean what they mean headless.
 //
+// The window's size and fullscreen state, when the player changed them in
+// the window (resizing it, F11), are written into the settings file at the
+// end of the run, and the next run opens the window so.
+//
 // The window losing focus pauses the game (the game's own pause operation
-// when it has one, otherwise time scale 0 until focus returns) and saves the
+// when it has one and it pauses, otherwise time scale 0 until focus returns) and saves the
 // settings. Closing the window, SIGINT and SIGTERM end the loop cleanly; the
 // session saves on the way out.
 //

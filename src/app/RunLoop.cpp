@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "platform/ProgramExit.h"
 
 namespace rf {
 
@@ -134,8 +135,9 @@ bool RunLoop::step(double dt) {
 
 int RunLoop::run() {
   installQuitSignals();
+  clearProgramExit();
   int exitCode = 0;
-  while (!quitRequested() && !finished()) {
+  while (!quitRequested() && !programExitRequested() && !finished()) {
     if (frontEnd_ && !frontEnd_->poll()) break;
     double dt = fixedClock_ ? kFrameTime : frontEnd_->realFrameTime();
     if (!step(dt)) return 3;

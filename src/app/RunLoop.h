@@ -23,7 +23,9 @@
 // that are replays or recorded), or the real time since the last frame as
 // the front end measures it, the clock being their sum. A fixed clock stops
 // after a number of frames; a real one after seconds of its clock or when
-// the window closes. SIGINT and SIGTERM end the run cleanly after the frame.
+// the window closes. Either ends after the frame in which the game asked to
+// end the program (a menu's Quit, ProgramExit.h). SIGINT and SIGTERM end
+// the run cleanly after the frame.
 
 #include <cstdint>
 #include <fstream>

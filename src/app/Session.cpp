@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/DataFile.h"
 #include "platform/Input.h"
+#include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
 
@@ -189,11 +190,37 @@ nlohmann::json animatorFlags(GameObject& o) {
 }
 }  // namespace
 
+namespace {
+constexpr std::string_view kCopySuffix = "(Clone)";
+
+// Every scene object under o, o included: its place and flags; copies of a
+// template (roots named after it with "(Clone)") counted by template name.
+void listObjects(const GameObject& o, nlohmann::json& list, nlohmann::json& copies) {
+  const Vec3 p = o.transform().position();
+  list.push_back({{"path", o.path()},
+                  {"name", o.name()},
+                  {"tag", o.tag()},
+                  {"layer", o.layer()},
+                  {"active", o.activeSelf()},
+                  {"activeInHierarchy", o.activeInHierarchy()},
+                  {"position", {p.x, p.y}}});
+  const std::string& n = o.name();
+  if (n.size() > kCopySuffix.size() && n.ends_with(kCopySuffix)) {
+    nlohmann::json& c = copies[n.substr(0, n.size() - kCopySuffix.size())];
+    if (c.is_null()) c = {{"live", 0}, {"active", 0}};
+    c["live"] = c["live"].get<int>() + 1;
+    if (o.activeInHierarchy()) c["active"] = c["active"].get<int>() + 1;
+  }
+  for (const GameObject* child : o.children()) listObjects(*child, list, copies);
+}
+}  // namespace
+
 nlohmann::json Session::report(uint64_t frames) const {
   nlohmann::json j;
   j["scene"] = world_->sceneName();
   j["frames"] = frames;
   j["time"] = world_->time().time;
+  j["timeScale"] = world_->time().timeScale;
   nlohmann::json state = nlohmann::json::object();
   for (const RunValue& v : RunState::all())
     std::visit([&](auto* p) { state[v.name] = *p; }, v.target);
@@ -204,6 +231,16 @@ nlohmann::json Session::report(uint64_t frames) const {
     prefs[e.key] = e.type == SettingsStore::ValueType::Int ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
   j["prefs"] = prefs;
   j["objects"] = world_->liveObjectCount();
+  const PlayerPrefs& pp = playerPrefs();
+  j["playerPrefs"] = {
+      {"music", pp.musicVolume()}, {"effects", pp.effectsVolume()}, {"fullscreen", pp.isFullscreen()}};
+  if (options_.reportObjects) {
+    nlohmann::json list = nlohmann::json::array();
+    nlohmann::json copies = nlohmann::json::object();
+    for (GameObject* root : world_->roots()) listObjects(*root, list, copies);
+    j["objectList"] = std::move(list);
+    j["copies"] = std::move(copies);
+  }
   return j;
 }
 

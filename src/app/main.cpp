@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -14,6 +15,25 @@
 #include "app/Desktop.h"
 #endif
 
+namespace {
+// An installed program's data: PREFIX/share/runfire/assets beside PREFIX/bin/runfire.
+// Empty when the program does not stand in such a tree (a build folder).
+std::string installedAssets() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path dir = exe.parent_path().parent_path() / "share" / "runfire" / "assets";
+  return std::filesystem::is_directory(dir / "scenes", ec) ? dir.string() : std::string();
+}
+
+// How long the headless program runs, as the run loop will decide it.
+const char* headlessLength(const rf::Options& o, const rf::RunStart& start) {
+  if (o.frames || o.seconds) return "for the length asked";
+  if (!start.script.actions.empty()) return "until one second after the script's last line";
+  return "for 10 seconds";
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   auto parsed = rf::parseCommandLine(argc, argv);
   if (auto* e = std::get_if<std::string>(&parsed)) {
@@ -21,6 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   rf::Options o = std::get<rf::Options>(parsed);
+  if (o.assets.empty() && !std::getenv("RUNFIRE_ASSETS")) o.assets = installedAssets();
   if (o.help) {
     std::fputs(rf::helpText(), stdout);
     return 0;
@@ -46,7 +67,10 @@ int main(int argc, char** argv) {
     if (desktop.ran) return desktop.exitCode;
     noWindow = desktop.noWindow;
 #endif
-    std::fprintf(stderr, "runfire: %s; running the headless program\n", noWindow.c_str());
+    std::fprintf(stderr,
+                 "runfire: %s; running the headless program (no picture, no sound, %s); for a window run "
+                 "it from a desktop session or under a virtual display (xvfb-run runfire)\n",
+                 noWindow.c_str(), headlessLength(o, start));
   }
   return rf::runHeadless(o, start);
 }

@@ -58,8 +58,19 @@ class Bindings {
 
   // The built-in settings: "Jump" Up/W/Space, gamepad a/dpup/lefty-; "Slide"
   // Down/S, dpdown/lefty+; "Fire" J and the left mouse button, x/rightshoulder;
-  // "Pause" Escape/P, start; music volume 0.8, effects 1.0; a 1280x720 window.
+  // "Pause" Escape/P, start; for moving between buttons "MenuUp" Up/dpup,
+  // "MenuDown" Down/Tab/dpdown, "MenuLeft" Left/dpleft, "MenuRight"
+  // Right/dpright and "Submit" Return/Keypad Enter/a; music volume 0.8,
+  // effects 1.0; a 1280x720 window.
   static Bindings defaults();
+
+  // Settings text with its "window" section set to w and the rest kept, for
+  // a program that remembers its window between runs. The comments before
+  // the text's first '{' are kept; those inside it are not. Empty, with the
+  // reason in *error, when the text is not a JSON object.
+  static std::string withWindow(std::string_view text, const WindowPrefs& w, std::string* error);
+  // The same for the "volume" section.
+  static std::string withVolumes(std::string_view text, float music, float effects, std::string* error);
 
   // The defaults as a commented settings file, for a program that writes one
   // out when there is none. Parsing it gives defaults().

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -245,7 +246,13 @@ std::string Bindings::defaultsText() {
     "Jump": { "keys": ["Up", "W", "Space"], "mouse": [], "gamepad": ["a", "dpup", "lefty-"] },
     "Slide": { "keys": ["Down", "S"], "mouse": [], "gamepad": ["dpdown", "lefty+"] },
     "Fire": { "keys": ["J"], "mouse": ["left"], "gamepad": ["x", "rightshoulder"] },
-    "Pause": { "keys": ["Escape", "P"], "mouse": [], "gamepad": ["start"] }
+    "Pause": { "keys": ["Escape", "P"], "mouse": [], "gamepad": ["start"] },
+    // Moving between the buttons of a screen, and pressing the one picked.
+    "MenuUp": { "keys": ["Up"], "mouse": [], "gamepad": ["dpup"] },
+    "MenuDown": { "keys": ["Down", "Tab"], "mouse": [], "gamepad": ["dpdown"] },
+    "MenuLeft": { "keys": ["Left"], "mouse": [], "gamepad": ["dpleft"] },
+    "MenuRight": { "keys": ["Right"], "mouse": [], "gamepad": ["dpright"] },
+    "Submit": { "keys": ["Return", "Keypad Enter"], "mouse": [], "gamepad": ["a"] }
   },
   // Volumes from 0 (silent) to 1 (full).
   "volume": { "music": 0.8, "effects": 1.0 },
@@ -253,6 +260,34 @@ std::string Bindings::defaultsText() {
   "window": { "fullscreen": false, "width": 1280, "height": 720 }
 }
 )";
+}
+
+namespace {
+// The text with one top-level section replaced, its leading comments kept.
+std::string withSection(std::string_view text, const char* name, Json value, std::string* error) {
+  Json j = Json::parse(text.begin(), text.end(), nullptr, false, true);
+  if (j.is_discarded() || !j.is_object()) {
+    if (error) *error = "not a JSON object";
+    return {};
+  }
+  j[name] = std::move(value);
+  const size_t brace = text.find('{');
+  std::string out(text.substr(0, brace == std::string_view::npos ? 0 : brace));
+  out += j.dump(2);
+  out += '\n';
+  return out;
+}
+}  // namespace
+
+std::string Bindings::withWindow(std::string_view text, const WindowPrefs& w, std::string* error) {
+  return withSection(text, "window", Json{{"fullscreen", w.fullscreen}, {"width", w.width}, {"height", w.height}},
+                     error);
+}
+
+std::string Bindings::withVolumes(std::string_view text, float music, float effects, std::string* error) {
+  // Hundredths as doubles, so that 0.7f is written 0.7 and not 0.699999988.
+  auto hundredths = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
+  return withSection(text, "volume", Json{{"music", hundredths(music)}, {"effects", hundredths(effects)}}, error);
 }
 
 Bindings Bindings::defaults() {

@@ -378,13 +378,14 @@ void Button::describe(TypeBuilder<Button>& d) {
   d.field("onRelease", &Button::onRelease);
   d.field("key", &Button::key);
   d.field("interactable", &Button::interactable);
+  d.field("focusable", &Button::focusable);
   d.op("click", &Button::click);
 }
 
 UiLook Button::look() const {
   if (!interactable) return UiLook::Disabled;
   if (pressedBy_) return UiLook::Pressed;
-  return hovered_ ? UiLook::Hover : UiLook::Normal;
+  return hovered_ || focused_ ? UiLook::Hover : UiLook::Normal;
 }
 
 void Button::take(uint32_t holder) {
@@ -418,6 +419,7 @@ void Button::release() { letGo(kScript); }
 void Button::onDeactivate() {
   pressedBy_ = 0;
   hovered_ = false;
+  focused_ = false;
 }
 
 void Button::emit(DrawSystem& out) {
@@ -468,7 +470,76 @@ RF_SYSTEM(90, [](World& w) { return std::make_unique<UiSystem>(w); })
 void UiSystem::sceneChanged() {
   hovered_.reset();
   pointerButton_.reset();
+  setFocus(nullptr);
+  submitted_.reset();
   touches_ = {};
+}
+
+namespace {
+Vec2 centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+}  // namespace
+
+bool UiSystem::canFocus(const DrawSystem& ds, const Button& b) const {
+  if (!b.focusable || !b.key.empty() || !b.canPress()) return false;
+  for (const HitTarget& h : ds.hitTargets())
+    if (h.button == b.handleId()) return buttonAtIn(ds, centre(h.rect)) == &b;
+  return false;
+}
+
+void UiSystem::setFocus(Button* b) {
+  if (Button* was = focused_.get(); was && was != b) was->focused_ = false;
+  focused_ = b;
+  if (b) b->focused_ = true;
+}
+
+bool UiSystem::moveFocus(const DrawSystem& ds, const Input& in) {
+  Vec2 dir;
+  if (in.isButtonPressed(kFocusUp)) dir = {0, 1};
+  else if (in.isButtonPressed(kFocusDown)) dir = {0, -1};
+  else if (in.isButtonPressed(kFocusLeft)) dir = {-1, 0};
+  else if (in.isButtonPressed(kFocusRight)) dir = {1, 0};
+  else return false;
+
+  Button* from = focused_.get();
+  if (from && !canFocus(ds, *from)) from = nullptr;
+  Vec2 at;
+  if (from)
+    for (const HitTarget& h : ds.hitTargets())
+      if (h.button == from->handleId()) at = centre(h.rect);
+
+  Button* best = nullptr;
+  float bestScore = 0;
+  Vec2 bestAt;
+  for (const HitTarget& h : ds.hitTargets()) {
+    if (h.button.generation == 0) continue;
+    Button* b = resolveButton(h.button);
+    if (!b || b == from || !canFocus(ds, *b)) continue;
+    const Vec2 c = centre(h.rect);
+    float score;
+    if (from) {
+      const Vec2 d{c.x - at.x, c.y - at.y};
+      const float along = d.x * dir.x + d.y * dir.y;
+      const float aside = std::fabs(d.x * dir.y - d.y * dir.x);
+      // Within about 60 degrees of the direction (a centred button above a
+      // row reaches both); straight ahead wins over nearer but far to the side.
+      if (along <= 1 || aside > 2 * along) continue;
+      score = along + 2 * aside;
+    } else {
+      score = 0;
+      // Reading order: the highest row, then the leftmost.
+      if (best && (c.y < bestAt.y - 1 || (std::fabs(c.y - bestAt.y) <= 1 && c.x >= bestAt.x))) continue;
+      best = b;
+      bestAt = c;
+      continue;
+    }
+    if (!best || score < bestScore) {
+      best = b;
+      bestScore = score;
+    }
+  }
+  if (!best) return false;
+  setFocus(best);
+  return true;
 }
 
 void UiSystem::lateFrame(float) {
@@ -518,11 +589,26 @@ void UiSystem::lateFrame(float) {
     }
   }
 
+  if (Button* f = focused_.get(); f && !f->focused_) focused_.reset();  // switched off since
+  bool meantFocus = moveFocus(*ds, in);
+  if (in.isButtonReleased(kSubmit)) {
+    Button* b = submitted_.get();
+    submitted_.reset();
+    if (b) b->letGo(Button::kFocus);
+  }
+  if (in.isButtonPressed(kSubmit)) {
+    if (Button* b = focused_.get(); b && canFocus(*ds, *b)) {
+      submitted_ = b;
+      b->take(Button::kFocus);
+      meantFocus = true;
+    }
+  }
+
   for (const HitTarget& h : ds->hitTargets()) {
     if (h.button.generation == 0) continue;
     Button* b = resolveButton(h.button);
     if (!b || b->key.empty() || !b->isActiveAndEnabled()) continue;
-    if (in.isButtonPressed(b->key) && b->canPress()) b->take(Button::kKey);
+    if (!meantFocus && in.isButtonPressed(b->key) && b->canPress()) b->take(Button::kKey);
     if (in.isButtonReleased(b->key)) b->letGo(Button::kKey);
   }
 }

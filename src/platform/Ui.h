@@ -37,6 +37,19 @@
 // A button that is not interactable cannot be pressed (it still covers what is
 // below); one that is switched off while pressed forgets the press without
 // calling onRelease.
+//
+// Focus. The keyboard and the gamepad reach the buttons that have no key of
+// their own: the Input buttons "MenuUp", "MenuDown", "MenuLeft" and
+// "MenuRight" (kFocusUp ...) move the focus to the nearest such button in that
+// direction, within about 60 degrees of it (the first press, with nothing focused,
+// picks the top-left one),
+// and "Submit" presses the focused button until it is released. Only buttons
+// that can be pressed, are "focusable" and are the top-most element at their
+// own centre take the focus, so the buttons under an open panel do not. In a
+// frame where the focus moved or Submit pressed the focused button, buttons
+// are not pressed by their keys: one physical key may drive both (the Up
+// arrow is also "Jump", pad A also "Jump"), and the player meant the focus.
+// A focused button looks hovered. The focus is dropped at a scene change.
 
 #include <array>
 #include <string>
@@ -268,7 +281,8 @@ class Text : public UiElement, public AnimatedVisual {
 // without any it is neither hit nor pressed by its key, only by script); it usually
 // carries a UiImage for its looks and a Text child.
 // Scene data: "onPress", "onRelease" (UiCall, optional), "key" (name of an
-// Input button that presses it, optional), "interactable" (default true).
+// Input button that presses it, optional), "interactable" (default true),
+// "focusable" (takes the focus when it has no key, default true).
 class Button : public UiElement {
  public:
   static void describe(TypeBuilder<Button>& d);
@@ -277,10 +291,13 @@ class Button : public UiElement {
   UiCall onRelease;
   std::string key;
   bool interactable = true;
+  bool focusable = true;
 
   bool isPressed() const { return pressedBy_ != 0; }
   // The pointer is over it (it is the button under the pointer).
   bool isHovered() const { return hovered_; }
+  // It has the keyboard and gamepad focus.
+  bool isFocused() const { return focused_; }
   UiLook look() const;
 
   // For scripts: the calls of a press and a release, at once. False, and
@@ -296,7 +313,8 @@ class Button : public UiElement {
 
  private:
   friend class UiSystem;
-  static constexpr uint32_t kPointer = 1u << 0, kKey = 1u << 1, kScript = 1u << 2, kFirstTouch = 1u << 3;
+  static constexpr uint32_t kPointer = 1u << 0, kKey = 1u << 1, kScript = 1u << 2, kFocus = 1u << 3,
+                            kFirstTouch = 1u << 4;
   // A holder takes or lets go; the calls happen on the first take and the
   // last let-go.
   void take(uint32_t holder);
@@ -305,7 +323,12 @@ class Button : public UiElement {
 
   uint32_t pressedBy_ = 0;
   bool hovered_ = false;
+  bool focused_ = false;
 };
+
+// The Input buttons that move the focus and press the focused button.
+inline constexpr std::string_view kFocusUp = "MenuUp", kFocusDown = "MenuDown", kFocusLeft = "MenuLeft",
+                                  kFocusRight = "MenuRight", kSubmit = "Submit";
 
 // Hit tests for the logic, on the current World, with the rectangles of the
 // last drawing step. isOverButton is also every Input's UI hit test: a mouse
@@ -334,9 +357,16 @@ class UiSystem : public System {
     bool used = false;
     Ref<Button> button;
   };
+  // Moves the focus on this frame's direction presses; true when it moved.
+  bool moveFocus(const DrawSystem& ds, const Input& in);
+  bool canFocus(const DrawSystem& ds, const Button& b) const;
+  void setFocus(Button* b);
+
   World& world_;
   Ref<Button> hovered_;
   Ref<Button> pointerButton_;
+  Ref<Button> focused_;
+  Ref<Button> submitted_;  // the button Submit holds
   std::array<TouchPress, Input::kMaxTouches> touches_{};
 };
 

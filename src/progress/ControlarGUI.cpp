@@ -195,6 +195,13 @@ void ControlarGUI::colocarChefe(const std::vector<rf::Ref<rf::GameObject>>& ts, 
 // ---------------------------------------------------------------- buttons
 
 void ControlarGUI::Pause() {
+  if (pause && pause->activeSelf()) {
+    Play();
+    return;
+  }
+  // Once the runner is dead the end-of-run and game-over panels own the
+  // screen, and a pause panel under them could not be resumed.
+  if (flag(animPlayer, "Dead") || (gameOver && gameOver->activeSelf())) return;
   rf::setTimeScale(0);
   if (pause) pause->setActive(true);
 }

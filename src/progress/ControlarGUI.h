@@ -68,7 +68,10 @@ class ControlarGUI : public rf::Component {
 
   // The experience and level rules; called by the per-frame step.
   void Nivel();
-  void Pause();  // time stops, pause panel shown
+  // The pause key's toggle: with the pause panel shown, Play(); otherwise
+  // time stops and the panel shows, except once the runner is dead or the
+  // game-over screen is open (nothing happens then).
+  void Pause();
   void Play();   // time runs, pause panel hidden
   // Time runs; 1 goes to "Jogo", 2 to "UpGrade", other values nowhere.
   void LoadAddOnClick(int level);

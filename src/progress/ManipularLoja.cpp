@@ -39,7 +39,11 @@ void ManipularLoja::describe(rf::TypeBuilder<ManipularLoja>& d) {
   d.field("textValor", &ManipularLoja::textValor);
   d.op("comprar", &ManipularLoja::comprar);
   d.op("atribuirZero", &ManipularLoja::atribuirZero);
+  d.field("botoes", &ManipularLoja::botoes);
+  d.field("confirmarZerar", &ManipularLoja::confirmarZerar);
   d.op("PassarScene", &ManipularLoja::PassarScene);
+  d.op("PerguntarZerar", &ManipularLoja::PerguntarZerar);
+  d.op("Zerar", &ManipularLoja::Zerar);
 }
 
 int ManipularLoja::preco(int nivel) {
@@ -91,7 +95,18 @@ void ManipularLoja::rotuloMoedas() {
   rotulo(kAtributos, TextoNumero::geral(buf, sizeof buf, "X", rf::settings().getFloat(StoredKeys::Coins)));
 }
 
-void ManipularLoja::onCreate() {
+void ManipularLoja::botoesComprar() {
+  const float moedas = rf::settings().getFloat(StoredKeys::Coins);
+  for (size_t i = 0; i < botoes.size() && i < kAtributos; ++i) {
+    if (!botoes[i]) continue;
+    const int nivel = rf::settings().getInt(kAtributo[i].nivel);
+    botoes[i]->interactable = nivel < kNivelMax && !(moedas < static_cast<float>(preco(nivel)));
+  }
+}
+
+void ManipularLoja::onCreate() { Mostrar(); }
+
+void ManipularLoja::Mostrar() {
   for (size_t i = 0; i < barras.size(); ++i) {
     const int nivel = i < kAtributos ? rf::settings().getInt(kAtributo[i].nivel) : 0;
     barra(i, nivel * kBarraPorNivel);
@@ -99,6 +114,7 @@ void ManipularLoja::onCreate() {
     if (nivel >= kNivelMax) rotulo(i, "MAX");
   }
   rotuloMoedas();
+  botoesComprar();
 }
 
 // ---------------------------------------------------------------- buying
@@ -129,6 +145,7 @@ void ManipularLoja::comprar(int valor) {
     }
   }
   rotuloMoedas();
+  botoesComprar();
 }
 
 void ManipularLoja::atributosValor(int nivel, std::string atributo) {
@@ -152,6 +169,16 @@ void ManipularLoja::atribuirZero() {
   s.setFloat(StoredKeys::ganhoVida, 0);
   s.setFloat(StoredKeys::vidaNave, 0);
   s.setFloat(StoredKeys::vidaPlayer, 0);
+}
+
+void ManipularLoja::PerguntarZerar() {
+  if (confirmarZerar) confirmarZerar->setActive(!confirmarZerar->activeSelf());
+}
+
+void ManipularLoja::Zerar() {
+  atribuirZero();
+  if (confirmarZerar) confirmarZerar->setActive(false);
+  Mostrar();
 }
 
 void ManipularLoja::PassarScene() {

@@ -6,6 +6,13 @@
 // "$1000", "$2000", "$5000") or "MAX", and the coin total ("X1500").
 // Everything is read from and written to the stored settings at once; the
 // game scene reads the new values at the next run.
+//
+// Each attribute's BUY button (`botoes`, optional) is shown disabled, and
+// cannot be pressed, while the coins do not reach its price or the attribute
+// is at its last level; the shop refreshes them at opening and after every
+// purchase and reset. RESET asks first: PerguntarZerar shows the question
+// `confirmarZerar` (or hides it when shown), and Zerar wipes the purchases
+// (atribuirZero) and shows the shop afresh.
 
 #include <string>
 #include <string_view>
@@ -27,6 +34,8 @@ class ManipularLoja : public rf::Component {
   // ---- scene data ----
   std::vector<rf::Ref<rf::Bar>> barras;      // one per attribute, in attribute order
   std::vector<rf::Ref<rf::Text>> textValor;  // 0..4: price of the next level or "MAX"; 5: coin total
+  std::vector<rf::Ref<rf::Button>> botoes;   // one BUY button per attribute, in attribute order
+  rf::Ref<rf::GameObject> confirmarZerar;    // the reset question, inactive until asked
 
   // Buys one level of attribute valor - 1 (valor 1 to 5) if the coins reach its price.
   void comprar(int valor);
@@ -39,6 +48,12 @@ class ManipularLoja : public rf::Component {
   int nivelValor(int nivel);
   // Starts a run: "Jogo" through the "GuiController".
   void PassarScene();
+  // Shows the reset question, or hides it when shown.
+  void PerguntarZerar();
+  // The answer yes: atribuirZero, the question hidden, the display shown afresh.
+  void Zerar();
+  // Bars, prices, BUY buttons and the coin total from the stored values.
+  void Mostrar();
 
   // The price of the next level when the current one is `nivel` (0 to 3), else 0.
   static int preco(int nivel);
@@ -53,4 +68,5 @@ class ManipularLoja : public rf::Component {
   void rotulo(size_t i, const char* texto);
   void rotuloPreco(size_t i, int nivel);
   void rotuloMoedas();
+  void botoesComprar();
 };

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Animator.h"
 #include "platform/Describe.h"
+#include "platform/Names.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 
@@ -13,6 +16,7 @@ RF_COMPONENT(SceneController)
 namespace {
 // Game time is summed frame by frame; a deadline reached up to rounding is reached.
 constexpr double kTimeSlack = 1e-9;
+constexpr const char* kMenu = "Menu";
 }  // namespace
 
 void SceneController::describe(rf::TypeBuilder<SceneController>& d) {
@@ -63,8 +67,31 @@ rf::Animator* fadeImage() {
 }
 }  // namespace
 
+std::string SceneController::problemaDaCena(const std::string& cena) {
+  if (std::string p = rf::nameProblem(cena); !p.empty()) return "scene name '" + cena + "' " + p;
+  const std::filesystem::path arquivo = rf::world().assetRoot() + "/scenes/" + cena + ".json";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(arquivo, ec)) return arquivo.string() + ": no such scene file";
+  return {};
+}
+
+bool SceneController::voltarAoMenu(const std::string& problema) {
+  const bool noMenu = targetSceneName == kMenu;
+  std::fprintf(stderr, "runfire: %s; %s\n", problema.c_str(),
+               noMenu ? "the load is given up" : "going back to the menu");
+  if (noMenu) {
+    desistir();
+    return false;
+  }
+  targetSceneName = kMenu;
+  return true;
+}
+
 rf::Routine SceneController::StartLoadScene() {
   isLoading = true;
+  // Checked before the fade: a scene that is not there would otherwise leave
+  // the player on a loading screen with nowhere to go.
+  if (std::string p = problemaDaCena(targetSceneName); !p.empty() && !voltarAoMenu(p)) co_return;
   if (rf::Animator* fade = fadeImage()) fade->setTrigger("show");
   co_await rf::endOfFrame();
   if (rf::Animator* fade = fadeImage(); fade && fade->currentStateName() == "FadeIn")
@@ -85,8 +112,12 @@ rf::Routine SceneController::StartLoadScene() {
   alvo->allowActivation = false;
   while (!alvo->isDone()) {
     if (!alvo->error().empty()) {
-      desistir();
-      co_return;
+      // A scene file that is there but cannot be built: the menu instead,
+      // from the loading screen already shown.
+      if (!voltarAoMenu("scene '" + alvo->sceneName() + "' cannot be built")) co_return;
+      alvo = rf::world().loadSceneAsync(targetSceneName);
+      alvo->allowActivation = false;
+      continue;
     }
     if (mostrarProgresso(alvo->progress()) == 100.0f) break;
     co_await rf::endOfFrame();

@@ -17,8 +17,13 @@
 //      passed since its load started, then it replaces the loading scene and
 //      the loader is idle again.
 // A request made before step 3 changes the destination; one still pending
-// when the load ends is dropped. A scene that cannot be loaded ends the load
-// where it stands and leaves the loader idle (the engine reports why).
+// when the load ends is dropped.
+// Before step 1 the target is checked (a valid scene name with a scene file):
+// a target that fails goes to the menu "Menu" instead, with one line on
+// stderr naming the scene and why. A target whose file cannot be built in
+// step 3 (the engine says why) is replaced there by the menu too, with one
+// line. When the menu itself fails the load is given up, the loader idle; a
+// loading screen that cannot be built gives the load up as well.
 
 #include <string>
 
@@ -53,4 +58,9 @@ class SceneController : public Singleton<SceneController> {
 
  private:
   void desistir();
+  // Why `cena` cannot be loaded, or empty.
+  static std::string problemaDaCena(const std::string& cena);
+  // Prints the problem; the target becomes the menu (true), or, when it was
+  // the menu, the load is given up (false).
+  bool voltarAoMenu(const std::string& problema);
 };

@@ -7,8 +7,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,8 @@ class DesktopProgram : public ::testing::Test {
     rftest::startSdl();
     dir_ =
         fs::temp_directory_path() /
-        ("runfire-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("runfire-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(getpid()));  // checkouts side by side run the same tests at once
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -42,15 +45,13 @@ class DesktopProgram : public ::testing::Test {
   // Runs the program with an environment prefix (for env) and arguments;
   // returns its exit code and keeps what it wrote on stderr.
   int run(const std::string& environment, const std::string& args) {
-    std::string err = (dir_ / "stderr.txt").string();
+    std::string err = (dir_ / "stderr.txt").string(), out = (dir_ / "stdout.txt").string();
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + environment + " '" + kBinary +
-                      "' --data-dir '" + (dir_ / "data").string() + "' " + args + " >/dev/null 2>'" + err +
+                      "' --data-dir '" + (dir_ / "data").string() + "' " + args + " >'" + out + "' 2>'" + err +
                       "'";
     int status = std::system(cmd.c_str());
-    std::ifstream in(err);
-    std::stringstream s;
-    s << in.rdbuf();
-    stderr_ = s.str();
+    stderr_ = rftest::readFile(err);
+    stdout_ = rftest::readFile(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // The video drivers that SDL loads keep some memory until the process
@@ -79,7 +80,7 @@ class DesktopProgram : public ::testing::Test {
   };
 
   fs::path dir_;
-  std::string stderr_;
+  std::string stderr_, stdout_;
 };
 
 constexpr Rgb kBlack{0, 0, 0}, kClear{32, 64, 128};
@@ -184,9 +185,34 @@ TEST_F(DesktopProgram, AWrongSettingsEntryIsLoggedAndTheGameStarts) {
   EXPECT_EQ(std::count(stderr_.begin(), stderr_.end(), '\n'), 1) << stderr_;
 }
 
+// --bot in the window plays the game as it does headless: a demo.
+TEST_F(DesktopProgram, TheBotPlaysInTheWindow) {
+  ASSERT_EQ(
+      runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Jogo --bot --window 320x180 --seconds 3 --report"), 0)
+      << stderr_;
+  nlohmann::json j = nlohmann::json::parse(stdout_);
+  EXPECT_GT(j["state"]["ControlarGUI.time"].get<float>(), 0) << "the bot started the run";
+}
+
+// The settings screen's changes land in input.json at once, and the next start reads them.
+TEST_F(DesktopProgram, TheSettingsScreenWritesTheVolumesIntoTheSettingsFile) {
+  fs::path script = dir_ / "settings.txt";
+  std::ofstream(script) << "0.3 click Canvas/Ajustar\n0.5 click Canvas/Configuracoes/Musica/Menos\n";
+  ASSERT_EQ(runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Menu --window 320x180 --screenshot '" +
+                         (dir_ / "s.png").string() + "' --frames 40 --script '" + script.string() + "'"),
+            0)
+      << stderr_;
+  auto read = rf::Bindings::parse(rftest::readFile(dir_ / "data" / "input.json"), "input.json");
+  ASSERT_TRUE(std::holds_alternative<rf::Bindings>(read)) << std::get<std::string>(read);
+  EXPECT_FLOAT_EQ(std::get<rf::Bindings>(read).musicVolume(), 0.7f);
+  EXPECT_FLOAT_EQ(std::get<rf::Bindings>(read).effectsVolume(), 1.0f);
+}
+
 TEST_F(DesktopProgram, WithoutADisplayItRunsHeadless) {
   EXPECT_EQ(run("", "--assets '" + kAssets + "' --scene DisplayTest --frames 2"), 0) << stderr_;
-  EXPECT_EQ(stderr_, "runfire: no display found; running the headless program\n");
+  EXPECT_EQ(stderr_,
+            "runfire: no display found; running the headless program (no picture, no sound, for the length "
+            "asked); for a window run it from a desktop session or under a virtual display (xvfb-run runfire)\n");
 }
 
 }  // namespace

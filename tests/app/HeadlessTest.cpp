@@ -42,8 +42,13 @@ TEST_F(HeadlessTest, HelpDocumentsEveryFlag) {
   Outcome r = run("--help");
   EXPECT_EQ(r.exitCode, 0);
   for (const char* flag : {"--headless", "--scene", "--seed", "--frames", "--seconds", "--data-dir", "--script",
-                           "--record", "--report", "--help", "--bot", "--screenshot", "--video"})
+                           "--record", "--report", "--report-objects", "--help", "--bot", "--screenshot",
+                           "--video", "--window", "--fullscreen", "--settings", "--assets", "--check-data"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+  // The controls, the Fire key among them.
+  for (const char* control : {"Controls", "Jump", "Fire", "J or the left mouse button", "Pause", "Escape",
+                              "Return", "F11"})
+    EXPECT_NE(r.out.find(control), std::string::npos) << control;
 }
 
 TEST_F(HeadlessTest, ReportNamesSceneFramesTimeAndObjects) {

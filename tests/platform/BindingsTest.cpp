@@ -33,6 +33,11 @@ TEST(BindingsDefaults, ButtonsVolumesAndWindow) {
       {"Slide", {"Down", "S"}, {}, {"dpdown", "lefty+"}},
       {"Fire", {"J"}, {"left"}, {"x", "rightshoulder"}},
       {"Pause", {"Escape", "P"}, {}, {"start"}},
+      {"MenuUp", {"Up"}, {}, {"dpup"}},
+      {"MenuDown", {"Down", "Tab"}, {}, {"dpdown"}},
+      {"MenuLeft", {"Left"}, {}, {"dpleft"}},
+      {"MenuRight", {"Right"}, {}, {"dpright"}},
+      {"Submit", {"Return", "Keypad Enter"}, {}, {"a"}},
   };
   Bindings b = Bindings::defaults();
   EXPECT_EQ(b.buttons(), expected);
@@ -45,7 +50,9 @@ TEST(BindingsDefaults, LookupsFromPhysicalInputsIgnoreCase) {
   Bindings b = Bindings::defaults();
   EXPECT_EQ(names(b.buttonsForKey("space")), Names{"Jump"});
   EXPECT_EQ(names(b.buttonsForKey("ESCAPE")), Names{"Pause"});
-  EXPECT_EQ(names(b.buttonsForKey("Down")), Names{"Slide"});
+  // One key drives the runner and, on a screen of buttons, moves between them.
+  EXPECT_EQ(names(b.buttonsForKey("Down")), (Names{"Slide", "MenuDown"}));
+  EXPECT_EQ(names(b.buttonsForKey("return")), Names{"Submit"});
   EXPECT_EQ(names(b.buttonsForKey("Q")), Names{});
   EXPECT_EQ(names(b.buttonsForMouse("left")), Names{"Fire"});
   EXPECT_EQ(names(b.buttonsForMouse("right")), Names{});
@@ -62,7 +69,7 @@ TEST(BindingsFile, OverridingOneButtonReplacesAllOfItsInputsAndKeepsTheOthers) {
   ASSERT_NE(jump, nullptr);
   EXPECT_EQ(*jump, (Bindings::Button{"Jump", {"K"}, {}, {}}));
   EXPECT_EQ(names(b.buttonsForKey("Space")), Names{});
-  EXPECT_EQ(names(b.buttonsForGamepad("a")), Names{});
+  EXPECT_EQ(names(b.buttonsForGamepad("a")), Names{"Submit"});
   EXPECT_EQ(names(b.buttonsForKey("k")), Names{"Jump"});
 
   Bindings d = Bindings::defaults();
@@ -82,7 +89,8 @@ TEST(BindingsFile, NewButtonsComeAfterTheDefaultsInFileOrderAndMayShareInputs) {
       "Menu": { "keys": ["escape", "Return"], "mouse": ["Right"], "gamepad": ["START", "LeftTrigger"] } } })");
   Names order;
   for (const auto& button : b.buttons()) order.push_back(button.name);
-  EXPECT_EQ(order, (Names{"Jump", "Slide", "Fire", "Pause", "Zoom", "Menu"}));
+  EXPECT_EQ(order, (Names{"Jump", "Slide", "Fire", "Pause", "MenuUp", "MenuDown", "MenuLeft", "MenuRight",
+                           "Submit", "Zoom", "Menu"}));
   EXPECT_EQ(names(b.buttonsForKey("Escape")), (Names{"Pause", "Menu"}));
   EXPECT_EQ(names(b.buttonsForGamepad("start")), (Names{"Pause", "Menu"}));
   // Keys stay as written for the back end; mouse and gamepad names are stored in lower case.

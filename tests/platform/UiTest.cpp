@@ -303,6 +303,76 @@ TEST_F(UiTest, KeyboardShortcutPressesAndEveryHolderMustLetGo) {
   EXPECT_TRUE(calls().empty());
 }
 
+// Arrows and the pad move the focus between the buttons that have no key of
+// their own, and Submit presses the focused one; a button under a panel, one
+// with its own key and one that is not focusable never take the focus.
+TEST_F(UiTest, FocusMovesBetweenVisibleButtonsAndSubmitPressesTheFocusedOne) {
+  // A column of two above a row of two, and buttons that must be skipped.
+  Button& top = button("Top", {800, 700, 300, 100}, 1);
+  Button& middle = button("Middle", {800, 500, 300, 100}, 2);
+  Button& left = button("Left", {500, 300, 300, 100}, 3);
+  Button& right = button("Right", {1100, 300, 300, 100}, 4);
+  Button& keyed = button("Keyed", {800, 900, 300, 100}, 7);
+  keyed.key = "Jump";
+  Button& unfocusable = button("Unfocusable", {100, 900, 100, 100}, 8);
+  unfocusable.focusable = false;
+  Button& under = button("Under", {100, 100, 200, 100}, 9);
+  GameObject& cover = rect("Cover", {50, 50, 300, 200});
+  cover.addComponent<UiImage>();
+  frame();
+
+  auto tap = [&](const char* name) {
+    input.pressButton(name);
+    frame();
+    input.releaseButton(name);
+    frame();
+  };
+  auto focused = [&]() -> std::string {
+    for (Button* b : {&top, &middle, &left, &right, &keyed, &unfocusable, &under})
+      if (b->isFocused()) return b->gameObject().name();
+    return "";
+  };
+  tap("MenuDown");  // nothing focused yet: the top-left one
+  EXPECT_EQ(focused(), "Top");
+  EXPECT_EQ(top.look(), UiLook::Hover);
+  const struct {
+    const char* press;
+    const char* focus;
+  } moves[] = {{"MenuDown", "Middle"}, {"MenuDown", "Left"},  {"MenuRight", "Right"}, {"MenuRight", "Right"},
+               {"MenuUp", "Middle"},   {"MenuUp", "Top"},     {"MenuUp", "Top"}};
+  for (const auto& m : moves) {
+    tap(m.press);
+    EXPECT_EQ(focused(), m.focus) << m.press;
+  }
+  EXPECT_TRUE(calls().empty());
+
+  input.pressButton("Submit");
+  frame();
+  EXPECT_TRUE(top.isPressed());
+  input.releaseButton("Submit");
+  frame();
+  EXPECT_EQ(calls(), (std::vector<std::string>{"Gui.Steer 1", "Gui.Steer 0"}));
+
+  // One physical key may be both a direction and a button's key: the focus wins.
+  calls().clear();
+  input.pressButton("MenuDown");
+  input.pressButton("Jump");
+  frame();
+  EXPECT_EQ(focused(), "Middle");
+  EXPECT_FALSE(keyed.isPressed());
+  input.releaseButton("MenuDown");
+  input.releaseButton("Jump");
+  frame();
+  EXPECT_TRUE(calls().empty());
+
+  // A focused button switched off loses the focus; Submit then presses nothing.
+  middle.gameObject().setActive(false);
+  frame();
+  tap("Submit");
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(focused(), "");
+}
+
 // The mouse's rules in Input, the same for the desktop's mouse and a script's
 // pointer: a press on a button is the button's alone; elsewhere it holds the
 // buttons bound to it, and a left press on the left half is a touch as well.

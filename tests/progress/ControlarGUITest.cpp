@@ -279,6 +279,27 @@ TEST_F(ControlarGUITest, AfterAReviveTheNextDeathOpensTheGameOverScreenInThatFra
   EXPECT_FALSE(canvas->getBool("Fim"));
 }
 
+// The pause key calls Pause each time: the second press resumes. Once the
+// runner is dead the end-of-run and game-over panels are on top, and the
+// game does not pause under them.
+TEST_F(ControlarGUITest, PauseTogglesAndIsRefusedOnceTheRunnerIsDead) {
+  hud->Pause();
+  EXPECT_EQ(rf::timeScale(), 0);
+  hud->Pause();
+  EXPECT_EQ(rf::timeScale(), 1);
+  EXPECT_FALSE(object("Canvas/Pausa").activeSelf());
+
+  player->setBool("Dead", true);
+  frames(1);
+  hud->Pause();
+  EXPECT_EQ(rf::timeScale(), 1);
+  EXPECT_FALSE(object("Canvas/Pausa").activeSelf());
+  player->setBool("Dead", false);
+  object("Canvas/GameOver").setActive(true);
+  hud->Pause();
+  EXPECT_FALSE(object("Canvas/Pausa").activeSelf());
+}
+
 TEST_F(ControlarGUITest, ButtonsPauseResumeOpenTheTutorialAndChangeScene) {
   hud->Pause();
   EXPECT_EQ(rf::timeScale(), 0);

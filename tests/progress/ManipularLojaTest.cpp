@@ -155,6 +155,56 @@ TEST_F(ManipularLojaTest, TheResetZeroesEveryKeyInOrderAndLeavesTheDisplayUntilT
   EXPECT_EQ(price(0), "$1000");
 }
 
+// BUY is shown disabled, and cannot be pressed, while the coins are short or
+// the level is the last; purchases refresh every row.
+TEST_F(ManipularLojaTest, BuyIsDisabledWhileTheCoinsAreShortOrTheLevelIsTheLast) {
+  store.setInt("bulletNivel", 0);       // $500
+  store.setInt("superBulletNivel", 1);  // $1000
+  store.setInt("vidaNivel", 4);         // MAX
+  store.setInt("playerNivel", 3);       // $5000
+  store.setFloat("Coins", 1000);
+  open();
+  auto buy = [&](int i) -> rf::Button& {
+    return component<rf::Button>((std::string("Canvas/") + kRows[i] + "/Comprar").c_str());
+  };
+  const bool before[] = {true, true, false, false, true};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(buy(i).interactable, before[i]) << kRows[i];
+  EXPECT_EQ(buy(2).look(), rf::UiLook::Disabled);
+  EXPECT_FALSE(buy(3).click());
+
+  shop->comprar(1);  // 500 left: only the $500 row can still be bought
+  EXPECT_EQ(store.getFloat("Coins"), 500);
+  const bool after[] = {false, false, false, false, true};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(buy(i).interactable, after[i]) << kRows[i];
+}
+
+// RESET asks; the answer yes wipes the purchases (the coins stay spent) and
+// the shop shows what the store now holds.
+TEST_F(ManipularLojaTest, ResetAsksAndThenShowsTheShopAfresh) {
+  for (int i = 0; i < 5; ++i) store.setInt(kLevelKeys[i], 4);
+  store.setFloat("Coins", 700);
+  open();
+  ASSERT_TRUE(shop->confirmarZerar);
+  EXPECT_FALSE(shop->confirmarZerar->activeSelf());
+  ASSERT_TRUE(component<rf::Button>("Canvas/Zerar").click());
+  EXPECT_TRUE(shop->confirmarZerar->activeSelf());
+  EXPECT_EQ(store.getInt("bulletNivel"), 4) << "nothing is wiped before the answer";
+  ASSERT_TRUE(component<rf::Button>("Canvas/ConfirmarZerar/Nao").click());
+  EXPECT_FALSE(shop->confirmarZerar->activeSelf());
+  EXPECT_EQ(price(0), "MAX");
+
+  shop->PerguntarZerar();
+  ASSERT_TRUE(component<rf::Button>("Canvas/ConfirmarZerar/Sim").click());
+  EXPECT_FALSE(shop->confirmarZerar->activeSelf());
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(store.getInt(kLevelKeys[i]), 0);
+    EXPECT_EQ(price(i), "$500");
+    EXPECT_EQ(bar(i), 0);
+    EXPECT_TRUE(component<rf::Button>((std::string("Canvas/") + kRows[i] + "/Comprar").c_str()).interactable);
+  }
+  EXPECT_EQ(coins(), "X700");
+}
+
 TEST_F(ManipularLojaTest, ThePricesOfTheLevels) {
   const std::pair<int, int> byLevel[] = {{-1, 0}, {0, 500}, {1, 1000}, {2, 2000}, {3, 5000}, {4, 0}};
   for (auto [level, p] : byLevel) EXPECT_EQ(ManipularLoja::preco(level), p) << level;

@@ -1,8 +1,10 @@
-// The menu's labels show the stored record and coins; Play asks for the game.
+// The menu's labels show the stored record and coins; Play goes through the
+// loader; Quit asks, and ends the program.
 
 #include <gtest/gtest.h>
 
 #include "platform/Physics.h"
+#include "platform/ProgramExit.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -52,6 +54,8 @@ TEST_F(MenuScreenTest, ShowsTheRecordTruncatedAndTheCoinsOwned) {
       {0, 0, "0", "X0"},
       {123.9f, 57, "123", "X57"},
       {99999.5f, 11343, "99999", "X11343"},
+      // Coins come in fractions from the shop's refunds: shown as the game-over screen shows them.
+      {10, 12.5f, "10", "X12.5"},
   };
   for (const Stored& c : cases) {
     store.setFloat(StoredKeys::Recorde, c.recorde);
@@ -70,15 +74,37 @@ TEST_F(MenuScreenTest, ShowsTheValuesAgainWhenSwitchedBackOn) {
   EXPECT_EQ(moedas->text, "X40");
 }
 
-TEST_F(MenuScreenTest, PlayLoadsTheGameSceneBetweenFrames) {
+TEST_F(MenuScreenTest, PlayGoesThroughTheLoadingScreen) {
   world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
   ASSERT_TRUE(world.loadSceneNow("Menu")) << world.lastError();
   MenuScreen* menu = world.findComponent<MenuScreen>();
   ASSERT_NE(menu, nullptr);
   menu->Play();
-  EXPECT_EQ(world.sceneName(), "Menu");
-  world.frame(1.0 / 60);
+  bool sawLoading = false;
+  for (int i = 0; i < 600 && world.sceneName() != "Jogo"; ++i) {
+    world.frame(1.0 / 60);
+    sawLoading = sawLoading || world.sceneName() == "LoadingScene";
+  }
+  EXPECT_TRUE(sawLoading);
   EXPECT_EQ(world.sceneName(), "Jogo");
+}
+
+TEST_F(MenuScreenTest, QuitAsksAndTheSecondAskTakesTheQuestionBack) {
+  world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
+  ASSERT_TRUE(world.loadSceneNow("Menu")) << world.lastError();
+  MenuScreen* menu = world.findComponent<MenuScreen>();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(menu->confirmarSair);
+  rf::clearProgramExit();
+  EXPECT_FALSE(menu->confirmarSair->activeSelf());
+  menu->PerguntarSair();
+  EXPECT_TRUE(menu->confirmarSair->activeSelf());
+  menu->PerguntarSair();
+  EXPECT_FALSE(menu->confirmarSair->activeSelf());
+  EXPECT_FALSE(rf::programExitRequested());
+  menu->Sair();
+  EXPECT_TRUE(rf::programExitRequested());
+  rf::clearProgramExit();
 }
 
 }  // namespace

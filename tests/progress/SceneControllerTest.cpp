@@ -121,12 +121,53 @@ TEST_F(SceneControllerTest, OnlyARequestBeforeTheTargetsLoadChangesTheDestinatio
   EXPECT_TRUE(in("Inicio"));
 }
 
-TEST_F(SceneControllerTest, ATargetThatCannotBeLoadedLeavesTheLoaderIdle) {
-  goTo("Nenhuma");
-  ASSERT_TRUE(frameUntil([&] { return in("LoadingScene") && !loader->isLoading; }));
+// A target with no scene file is caught before the fade; one whose file
+// cannot be built, on the loading screen. Either way the player lands in the
+// menu, with one line saying why.
+TEST_F(SceneControllerTest, ATargetThatCannotBeLoadedFallsBackToTheMenu) {
+  struct Case {
+    const char* target;
+    bool early;  // caught before the fade: the fade already leads to the menu
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Nenhuma", true, "Nenhuma.json: no such scene file; going back to the menu"},
+      {"../Inicio", true, "scene name '../Inicio'"},
+      {"Quebrada", false, "scene 'Quebrada' cannot be built; going back to the menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    load("Inicio");
+    loader = SceneController::getInstance();
+    ::testing::internal::CaptureStderr();
+    goTo(c.target);
+    world.frame(kFrame);
+    EXPECT_EQ(loader->targetSceneName == "Menu", c.early);
+    bool sawLoading = false;
+    ASSERT_TRUE(frameUntil([&] {
+      sawLoading = sawLoading || in("LoadingScene");
+      return in("Menu") && !loader->isLoading;
+    }));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_TRUE(sawLoading);
+    EXPECT_EQ(loader->targetSceneName, "");
+    EXPECT_EQ(SceneController::getInstance(), loader);
+  }
+}
+
+TEST_F(SceneControllerTest, AMenuThatCannotBeLoadedGivesTheLoadUp) {
+  ::testing::internal::CaptureStderr();
+  world.setAssetRoot(RUNFIRE_TEST_DATA "/nowhere");
+  goTo("Menu");
+  frames(120);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Menu.json: no such scene file; the load is given up"), std::string::npos) << err;
+  EXPECT_TRUE(in("Inicio"));
+  EXPECT_FALSE(loader->isLoading);
   EXPECT_FALSE(loader->startLoading);
-  EXPECT_EQ(loader->targetSceneName, "");
-  // It answers the next request (here without a fade: the loading scene has none).
+  // It answers the next request.
+  world.setAssetRoot(testAssets());
   loader->LoadScene("Destino");
   ASSERT_TRUE(frameUntil([&] { return in("Destino"); }));
 }

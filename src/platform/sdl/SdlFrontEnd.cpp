@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Art.h"
 #include "platform/Input.h"
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr const char* kInputFile = "input.json";
 
 bool hasEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -146,9 +146,15 @@ struct SdlFrontEnd::Impl {
     if (videoInstalled && &rewardedVideo() == &video) installRewardedVideo(nullptr);
   }
 
+  int windowedWidth = 0, windowedHeight = 0;  // the last size as a window, not fullscreen
+
   void noteSize() {
     int ww, wh, pw, ph;
     window->windowSize(ww, wh);
+    if (!window->isFullscreen() && ww > 0 && wh > 0) {
+      windowedWidth = ww;
+      windowedHeight = wh;
+    }
     window->outputSize(pw, ph);
     input->setWindowSize(ww, wh, pw, ph);
     video.setOutput(pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1,
@@ -183,6 +189,101 @@ std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::pat
     if (!ok) std::fprintf(stderr, "runfire: cannot write the default input settings to %s\n", path.c_str());
   }
   return SdlInput::loadSettings(path);
+}
+
+namespace {
+using Edit = std::string (*)(std::string_view text, const void* what, std::string* error);
+
+bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error);
+}  // namespace
+
+bool SdlFrontEnd::saveWindowPrefs(const fs::path& path, const Bindings::WindowPrefs& w, std::string& error) {
+  Edit edit = [](std::string_view t, const void* p, std::string* e) {
+    return Bindings::withWindow(t, *static_cast<const Bindings::WindowPrefs*>(p), e);
+  };
+  return rewriteSettings(path, edit, &w, error);
+}
+
+bool SdlFrontEnd::saveVolumes(const fs::path& path, float music, float effects, std::string& error) {
+  const float v[2] = {music, effects};
+  Edit edit = [](std::string_view t, const void* p, std::string* e) {
+    const float* v = static_cast<const float*>(p);
+    return Bindings::withVolumes(t, v[0], v[1], e);
+  };
+  return rewriteSettings(path, edit, v, error);
+}
+
+void SdlFrontEnd::setVolumes(float music, float effects) {
+  if (impl_) impl_->sound.setVolumes(music, effects);
+}
+
+void SdlFrontEnd::setFullscreen(bool on) {
+  if (!impl_ || !impl_->window || impl_->window->isFullscreen() == on) return;
+  impl_->window->toggleFullscreen();
+  impl_->noteSize();
+}
+
+namespace {
+bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+    error = path.string() + ": not a plain file; the change is not remembered";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = path.string() + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  const bool readFailed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readFailed) {
+    error = path.string() + ": cannot read";
+    return false;
+  }
+  std::string why;
+  const std::string out = edit(text, what, &why);
+  if (out.empty()) {
+    error = path.string() + ": " + why + "; the change is not remembered";
+    return false;
+  }
+  fs::path tmp = path;
+  tmp += ".new";
+  fs::remove(tmp, ec);  // a leftover of an interrupted write (a link there is removed, never followed)
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < out.size();) {
+    const ssize_t k = ::write(fd, out.data() + done, out.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    ok = k > 0;
+    if (ok) done += static_cast<size_t>(k);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (ok) {
+    fs::rename(tmp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(tmp, ec);
+    error = path.string() + ": cannot write; the change is not remembered";
+  }
+  return ok;
+}
+}  // namespace
+
+Bindings::WindowPrefs SdlFrontEnd::windowPrefs() const {
+  Bindings::WindowPrefs w;
+  if (!impl_ || !impl_->window) return w;
+  w.fullscreen = impl_->window->isFullscreen();
+  if (impl_->windowedWidth > 0 && impl_->windowedHeight > 0) {
+    w.width = impl_->windowedWidth;
+    w.height = impl_->windowedHeight;
+  }
+  return w;
 }
 
 SdlFrontEnd::SdlFrontEnd() = default;
@@ -233,6 +334,8 @@ bool SdlFrontEnd::open(const Options& options, const Bindings& bindings, Input& 
   m.painter = std::make_unique<SdlPainter>(renderer, m.text->isOpen() ? m.text.get() : nullptr);
   m.video.setAlwaysFails(options.videoFails);
   m.input = std::make_unique<SdlInput>(m.bindings, in);
+  m.windowedWidth = wo.width;
+  m.windowedHeight = wo.height;
   m.noteSize();
   m.displayFrame = 1.0 / m.window->refreshRate();
   m.ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -290,6 +393,7 @@ SdlFrontEnd::Events SdlFrontEnd::poll() {
         (e.key.keysym.sym == SDLK_F11 ||
          (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
       m.window->toggleFullscreen();
+      m.noteSize();
       continue;
     }
     if (m.video.handle(e)) continue;

@@ -65,6 +65,18 @@ class SdlFrontEnd {
   static std::variant<Bindings, std::string> loadInputSettings(const std::filesystem::path& file,
                                                                const std::filesystem::path& dataDir);
 
+  // The settings file's name in the data folder.
+  static constexpr const char* kInputFile = "input.json";
+
+  // Writes the window preferences w into the settings file at path, the rest
+  // of it kept (Bindings::withWindow), through a new file renamed over it so
+  // that a failed write leaves the old one whole. A link at path is left
+  // alone. False, with the reason in error, when nothing was written.
+  static bool saveWindowPrefs(const std::filesystem::path& path, const Bindings::WindowPrefs& w,
+                              std::string& error);
+  // The same for the volumes (each 0..1).
+  static bool saveVolumes(const std::filesystem::path& path, float music, float effects, std::string& error);
+
   SdlFrontEnd();
   ~SdlFrontEnd();
   SdlFrontEnd(const SdlFrontEnd&) = delete;
@@ -94,6 +106,13 @@ class SdlFrontEnd {
   double displayFrameTime() const;
   // Waits until `seconds` have passed since the last wait ended.
   void wait(double seconds);
+
+  // The window as the player left it: fullscreen or not, and the size it
+  // last had as a window (kept while fullscreen). After open().
+  Bindings::WindowPrefs windowPrefs() const;
+  // The player's changes from the settings screen, applied at once. After open().
+  void setVolumes(float music, float effects);
+  void setFullscreen(bool on);
 
  private:
   struct Impl;

@@ -1,0 +1,140 @@
+// Whole-game tests of the screens: the pause key and the pause panel from the
+// keyboard, the menu's Quit, and the loader's way back to the menu.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/ProgramRun.h"
+
+namespace {
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  // A headless run with a script; the report, or an empty object on failure.
+  nlohmann::json report(const std::string& args, const std::string& script) {
+    const std::string data = (folder.path() / ("data" + std::to_string(runs++))).string();
+    last = rftest::runProgram(folder.path(), "--assets '" RUNFIRE_SOURCE_ASSETS "' --data-dir '" + data +
+                                                 "' --headless --report " + args + " --script " +
+                                                 folder.write("s" + std::to_string(runs) + ".txt", script));
+    EXPECT_EQ(last.exitCode, 0) << last.err;
+    if (last.exitCode != 0) return nlohmann::json::object();
+    return nlohmann::json::parse(last.out);
+  }
+
+  rftest::TestFolder folder{"runfire-screens"};
+  rftest::Outcome last;
+  int runs = 0;
+};
+
+const char* kStartAndPause =
+    "0.5 click Canvas/Iniciar\n"
+    "1 press Pause\n"
+    "1.1 release Pause\n";
+
+TEST_F(ScreensTest, ThePauseKeyPausesAndASecondPressResumes) {
+  nlohmann::json paused = report("--scene Jogo --seconds 2", kStartAndPause);
+  EXPECT_EQ(paused["timeScale"], 0);
+  nlohmann::json resumed = report("--scene Jogo --seconds 3", std::string(kStartAndPause) +
+                                                                  "2 press Pause\n"
+                                                                  "2.1 release Pause\n");
+  EXPECT_EQ(resumed["timeScale"], 1);
+  EXPECT_GT(resumed["state"]["ControlarGUI.time"].get<float>(),
+            paused["state"]["ControlarGUI.time"].get<float>());
+}
+
+TEST_F(ScreensTest, ThePausePanelWorksFromTheKeyboard) {
+  // The first arrow press picks RESUME, the panel's top button; Return presses it.
+  nlohmann::json j = report("--scene Jogo --seconds 3", std::string(kStartAndPause) +
+                                                            "1.5 press MenuDown\n"
+                                                            "1.6 release MenuDown\n"
+                                                            "2 press Submit\n"
+                                                            "2.1 release Submit\n");
+  EXPECT_EQ(j["timeScale"], 1);
+}
+
+TEST_F(ScreensTest, EscapeInTheMenuAsksAndQuitEndsTheProgram) {
+  // Escape twice takes the question back: the run goes its full length.
+  nlohmann::json stayed =
+      report("--scene Menu --seconds 3",
+             "0.5 press Pause\n0.6 release Pause\n1 press Pause\n1.1 release Pause\n"
+             "1.5 press MenuDown\n1.6 release MenuDown\n2 press Submit\n2.1 release Submit\n");
+  EXPECT_EQ(stayed["frames"], 180);
+  EXPECT_EQ(stayed["scene"], "Menu");
+  // Escape, then the question's first button (QUIT) from the keyboard.
+  nlohmann::json quit =
+      report("--scene Menu --seconds 3",
+             "0.5 press Pause\n0.6 release Pause\n"
+             "1 press MenuDown\n1.1 release MenuDown\n1.5 press Submit\n1.6 release Submit\n");
+  EXPECT_LT(quit["frames"].get<int>(), 100);
+  EXPECT_GT(quit["frames"].get<int>(), 85);
+  // The Quit button asks first.
+  nlohmann::json clicked =
+      report("--scene Menu --seconds 2", "0.5 click Canvas/Quit\n1 click Canvas/Sair/Sim\n");
+  EXPECT_EQ(clicked["frames"], 61);
+}
+
+TEST_F(ScreensTest, TheMenusButtonsWorkFromTheKeyboard) {
+  // The first arrow picks QUIT (top right); down to TUTORIAL, up to PLAY, and Return plays.
+  nlohmann::json j =
+      report("--scene Menu --seconds 4",
+             "0.5 press MenuDown\n0.6 release MenuDown\n0.8 press MenuDown\n0.9 release MenuDown\n"
+             "1.1 press MenuUp\n1.2 release MenuUp\n1.5 press Submit\n1.6 release Submit\n");
+  EXPECT_EQ(j["scene"], "Jogo");
+  // The Jump key still starts a run at once.
+  nlohmann::json jumped = report("--scene Menu --seconds 3", "0.5 press Jump\n0.6 release Jump\n");
+  EXPECT_EQ(jumped["scene"], "Jogo");
+}
+
+TEST_F(ScreensTest, TheSettingsScreenChangesTheVolumesAndFullscreen) {
+  nlohmann::json j = report("--scene Menu --seconds 2",
+                            "0.5 click Canvas/Ajustar\n"
+                            "0.7 click Canvas/Configuracoes/Musica/Menos\n"
+                            "0.8 click Canvas/Configuracoes/Musica/Menos\n"
+                            "0.9 click Canvas/Configuracoes/Efeitos/Menos\n"
+                            "1 click Canvas/Configuracoes/TelaCheia\n"
+                            "1.2 click Canvas/Configuracoes/Voltar\n");
+  EXPECT_FLOAT_EQ(j["playerPrefs"]["music"].get<float>(), 0.6f);
+  EXPECT_FLOAT_EQ(j["playerPrefs"]["effects"].get<float>(), 0.9f);
+  EXPECT_TRUE(j["playerPrefs"]["fullscreen"].get<bool>());
+  EXPECT_EQ(j["scene"], "Menu");
+}
+
+TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
+  nlohmann::json j =
+      report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
+  EXPECT_EQ(j["scene"], "Menu");
+  EXPECT_NE(last.err.find("Nenhuma.json: no such scene file; going back to the menu"), std::string::npos)
+      << last.err;
+}
+
+// --report-objects: what is where, and how many copies of each template.
+TEST_F(ScreensTest, TheObjectReportSaysWhatIsWhere) {
+  nlohmann::json j = report("--scene Jogo --seconds 4 --report-objects", "0.5 click Canvas/Iniciar\n");
+  ASSERT_TRUE(j["objectList"].is_array());
+  const nlohmann::json* player = nullptr;
+  const nlohmann::json* pause = nullptr;
+  for (const nlohmann::json& o : j["objectList"]) {
+    if (o["path"] == "Player") player = &o;
+    if (o["path"] == "Canvas/Pausa") pause = &o;
+  }
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ((*player)["tag"], "Player");
+  EXPECT_TRUE((*player)["active"].get<bool>());
+  EXPECT_GT((*player)["position"][0].get<float>(), 5.0f) << "the runner has run for 3.5 s";
+  ASSERT_NE(pause, nullptr);
+  EXPECT_FALSE((*pause)["active"].get<bool>());
+  EXPECT_FALSE((*pause)["activeInHierarchy"].get<bool>());
+  // Segments are copies of templates; every copy counted is live, some of them active.
+  ASSERT_TRUE(j["copies"].is_object());
+  EXPECT_FALSE(j["copies"].empty());
+  for (auto& [name, c] : j["copies"].items()) {
+    EXPECT_GE(c["live"].get<int>(), c["active"].get<int>()) << name;
+    EXPECT_GT(c["live"].get<int>(), 0) << name;
+  }
+  // The count stays as it was.
+  EXPECT_TRUE(j["objects"].is_number());
+}
+
+}  // namespace
