@@ -89,6 +89,7 @@ GameObject& World::newObject(std::string name, GameObject* parent, bool inScene)
   else
     templateRoots_.push_back(o);
   ++liveObjects_;
+  ++objectsMade_;
   return *o;
 }
 

@@ -152,6 +152,9 @@ class World {
   }
   const std::vector<GameObject*>& roots() const { return roots_; }
   size_t liveObjectCount() const { return liveObjects_; }
+  // Objects made since this World began (scene loads, copies, templates):
+  // benchmarks tell frames that copy templates from the others with it.
+  uint64_t objectsMade() const { return objectsMade_; }
 
   // ---- time ----
   Time& time() { return time_; }
@@ -244,6 +247,7 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templateRoots_;
   size_t liveObjects_ = 0;
+  uint64_t objectsMade_ = 0;
   std::vector<std::unique_ptr<System>> systems_;
   Loader* loader_ = nullptr;
   RoutineScheduler routines_{time_};
