@@ -30,7 +30,7 @@
 #include "app/Bot.h"
 #include "app/CommandLine.h"
 #include "app/Session.h"
-#include "platform/DrawList.h"
+#include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
@@ -93,6 +93,7 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
       return;
     }
     rf::World& world = session.world();
+    world.system<rf::DrawSystem>()->setBuildsWorldItems(false);  // as the headless program does
     rf::Bot bot;
     std::vector<rf::ScriptAction> actions;
     rf::Physics::StepClock step;
