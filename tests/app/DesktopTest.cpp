@@ -6,6 +6,7 @@
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -33,7 +34,8 @@ class DesktopProgram : public ::testing::Test {
     rftest::startSdl();
     dir_ =
         fs::temp_directory_path() /
-        ("runfire-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ("runfire-desktop-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+         std::to_string(getpid()));  // checkouts built side by side run these tests at the same time
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
