@@ -12,9 +12,11 @@
 //   - p50_us, p99_us, p99_over_p50: frame time percentiles (goal p99 ≤ 2 × p50),
 //     and the share of the slowest 1 % of frames that copied templates;
 //   - allocs_per_frame: malloc, calloc, realloc and operator new per frame
-//     over every measured frame; allocs_per_frame_without_copies: over the
-//     frames that made no object (template copies are what the game is made
-//     to create), the goal being 0.
+//     over every measured frame; allocs_per_steady_frame: over the frames
+//     that made no object (template copies are what the game is made to
+//     create) and created no component (the creation step of a pooled object
+//     at its first activation, e.g. an explosion's first animator loading its
+//     controller), the goal being 0; steady_frames says how many those were.
 // The machine may be shared: ratios inside one run hold, absolute times vary.
 
 #include <benchmark/benchmark.h>
@@ -104,11 +106,11 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
     frameTimes.reserve(kFrames);
     copied.reserve(kFrames);
     double total = 0, botTime = 0, stepAtStart = 0;
-    long allocs = 0, allocsWithoutCopies = 0, framesWithoutCopies = 0;
+    long allocs = 0, steadyAllocs = 0, steadyFrames = 0;
     for (int i = 0; i < kWarmup + kFrames; ++i) {
       const bool measured = i >= kWarmup;
       if (i == kWarmup) stepAtStart = step.seconds;
-      const uint64_t made = world.objectsMade();
+      const uint64_t made = world.objectsMade(), created = world.creations();
       gAllocs = 0;
       gCounting = measured;
       const auto t0 = Clock::now();
@@ -127,9 +129,9 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
       const bool copies = world.objectsMade() != made;
       copied.push_back(copies);
       allocs += gAllocs;
-      if (!copies) {
-        allocsWithoutCopies += gAllocs;
-        ++framesWithoutCopies;
+      if (!copies && world.creations() == created) {
+        steadyAllocs += gAllocs;
+        ++steadyFrames;
       }
     }
     rf::Physics::of(world).measureSteps(nullptr);
@@ -154,9 +156,8 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
     state.counters["p99_over_p50"] = p99 / p50;
     state.counters["slowest_1pct_copying_share"] = static_cast<double>(slowestCopying) / slowest;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kFrames;
-    state.counters["allocs_per_frame_without_copies"] =
-        framesWithoutCopies ? static_cast<double>(allocsWithoutCopies) / framesWithoutCopies : 0;
-    state.counters["frames_without_copies"] = static_cast<double>(framesWithoutCopies);
+    state.counters["allocs_per_steady_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / steadyFrames : 0;
+    state.counters["steady_frames"] = static_cast<double>(steadyFrames);
     state.counters["objects_live"] = static_cast<double>(world.liveObjectCount());
     session.finish();
   }
