@@ -11,6 +11,7 @@
 //     step_ceiling_sim_s_per_wall_s: the same if only Box2D's step ran;
 //   - p50_us, p99_us, p99_over_p50: frame time percentiles (goal p99 ≤ 2 × p50),
 //     and the share of the slowest 1 % of frames that copied templates;
+//     without_bot_p99_over_p50: the same ratio of the frame less the bot;
 //   - allocs_per_frame: malloc, calloc, realloc and operator new per frame
 //     over every measured frame; allocs_per_steady_frame: over the frames
 //     that made no object (template copies are what the game is made to
@@ -101,9 +102,10 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
     rf::Physics::StepClock step;
     rf::Physics::of(world).measureSteps(&step);
 
-    std::vector<double> frameTimes;
+    std::vector<double> frameTimes, gameTimes;  // whole frame; the frame less the bot
     std::vector<char> copied;
     frameTimes.reserve(kFrames);
+    gameTimes.reserve(kFrames);
     copied.reserve(kFrames);
     double total = 0, botTime = 0, stepAtStart = 0;
     long allocs = 0, steadyAllocs = 0, steadyFrames = 0;
@@ -126,6 +128,7 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
       total += f;
       botTime += seconds(t1 - t0);
       frameTimes.push_back(f);
+      gameTimes.push_back(seconds(t2 - t1));
       const bool copies = world.objectsMade() != made;
       copied.push_back(copies);
       allocs += gAllocs;
@@ -154,6 +157,8 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
     state.counters["p50_us"] = p50 * 1e6;
     state.counters["p99_us"] = p99 * 1e6;
     state.counters["p99_over_p50"] = p99 / p50;
+    std::sort(gameTimes.begin(), gameTimes.end());
+    state.counters["without_bot_p99_over_p50"] = gameTimes[gameTimes.size() * 99 / 100] / gameTimes[gameTimes.size() / 2];
     state.counters["slowest_1pct_copying_share"] = static_cast<double>(slowestCopying) / slowest;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kFrames;
     state.counters["allocs_per_steady_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / steadyFrames : 0;
