@@ -11,6 +11,7 @@
 
 #include "platform/Describe.h"
 #include "platform/World.h"
+#include "support/CallTarget.h"
 
 // ---- allocation counting: malloc, calloc, realloc and operator new
 extern "C" void* __libc_malloc(size_t);
@@ -61,14 +62,6 @@ class Worker : public Component {
 };
 RF_COMPONENT(Worker)
 
-struct Virtual {
-  virtual ~Virtual() = default;
-  virtual void step() = 0;
-};
-struct VirtualImpl final : Virtual {
-  int n = 0;
-  void step() override { ++n; }
-};
 
 void BM_RoutinesAllocateNothingAfterWarmUp(benchmark::State& state) {
   World world;
@@ -106,8 +99,9 @@ void BM_ResumeCostVersusVirtualCall(benchmark::State& state) {
   double busy = secondsOf([&] { world.frame(1.0 / 60); }, 200);
   double perResume = (busy - empty) / kRoutines;
 
-  std::vector<std::unique_ptr<Virtual>> objs;
-  for (int i = 0; i < kRoutines; ++i) objs.push_back(std::make_unique<VirtualImpl>());
+  // The baseline is a real indirect call into another unit (see CallTarget.h).
+  std::vector<std::unique_ptr<rfbench::CallTarget>> objs;
+  for (int i = 0; i < kRoutines; ++i) objs.push_back(rfbench::makeCallTarget());
   double perCall = secondsOf(
                        [&] {
                          for (auto& o : objs) o->step();

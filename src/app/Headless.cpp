@@ -4,6 +4,7 @@
 
 #include "app/Session.h"
 #include "platform/DrawList.h"
+#include "platform/Drawing.h"
 #include "platform/Input.h"
 
 namespace rf {
@@ -26,6 +27,8 @@ int runHeadless(const Options& o, const RunStart& start) {
     std::fprintf(stderr, "runfire: %s\n", error.c_str());
     return 1;
   }
+  // Nothing shows the world here; the UI's hit targets are still built.
+  if (DrawSystem* ds = session.world().system<DrawSystem>()) ds->setBuildsWorldItems(false);
   const int code = loop.run();
   return session.finish() || code != 0 ? code : kExitNotSaved;
 }

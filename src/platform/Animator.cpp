@@ -73,8 +73,12 @@ const TypeDesc* colliderType() {
 }
 
 namespace {
-std::string controllerPath(const std::string& assetRoot, std::string_view name) {
-  return assetRoot + "/animations/" + std::string(name) + ".json";
+// Into one string kept for the process: an animator made from a template
+// finds its controller in the cache without allocating.
+const std::string& controllerPath(const std::string& assetRoot, std::string_view name) {
+  static std::string path;
+  path.assign(assetRoot).append("/animations/").append(name).append(".json");
+  return path;
 }
 }  // namespace
 
@@ -85,7 +89,7 @@ const AnimatorController* AnimatorController::load(const std::string& assetRoot,
     error = "animation controller name '" + std::string(name) + "' " + problem;
     return nullptr;
   }
-  std::string path = controllerPath(assetRoot, name);
+  const std::string& path = controllerPath(assetRoot, name);
   if (auto it = cache.find(path); it != cache.end()) return it->second.get();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
@@ -97,7 +101,7 @@ const AnimatorController* AnimatorController::load(const std::string& assetRoot,
   auto c = parse(text, path, error);
   if (!c) return nullptr;
   c->name_ = std::string(name);
-  return cache.emplace(std::move(path), std::move(c)).first->second.get();
+  return cache.emplace(path, std::move(c)).first->second.get();
 }
 
 const AnimatorController* AnimatorController::load(World& world, std::string_view name, std::string& error) {

@@ -27,6 +27,8 @@ constexpr float kRadPerDeg = 3.14159265358979323846f / 180.0f;
 constexpr float kDegPerRad = 180.0f / 3.14159265358979323846f;
 }  // namespace
 
+Body::Body() { colliders_.reserve(4); }
+
 Body::~Body() {
   if (physics_) physics_->removeBody(*this);
 }

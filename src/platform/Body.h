@@ -39,7 +39,7 @@ enum class BodyType { Dynamic, Kinematic, Static };
 
 class Body : public Component {
  public:
-  Body() = default;
+  Body();
   ~Body() override;
   static void describe(TypeBuilder<Body>& d);
 
@@ -104,7 +104,7 @@ class Body : public Component {
   Physics* physics_ = nullptr;
   b2Body* body_ = nullptr;
   int index_ = -1;                    // in Physics::bodies_
-  std::vector<Collider*> colliders_;  // attached colliders
+  std::vector<Collider*> colliders_;  // attached colliders; room for a few made with the body
   Vec2 pendingForce_;
   uint64_t stamp_ = 0;      // transform stamp at the last sync
   Vec2 writtenPosition_;    // last placement written to the transform

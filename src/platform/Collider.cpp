@@ -8,6 +8,8 @@
 
 namespace rf {
 
+Collider::Collider() { fixtures_.reserve(4); }
+
 RF_ABSTRACT_COMPONENT(Collider)
 RF_COMPONENT(BoxCollider)
 RF_COMPONENT(CircleCollider)

@@ -73,7 +73,10 @@ class Collider : public Component {
   void onDeactivate() override;
 
  protected:
-  Collider() = default;
+  // Room for the fixtures of the usual shapes (a capsule has three) is made
+  // with the component, so attaching a copy's colliders in a later step
+  // allocates nothing of the engine's own.
+  Collider();
   // Derived setters call this after changing their shape parameters.
   void shapeChanged();
 
@@ -91,7 +94,7 @@ class Collider : public Component {
   bool pending_ = false;      // waiting to be attached at the next step
   Body* body_ = nullptr;      // owner, when attached to a Body
   b2Body* holder_ = nullptr;  // Box2D body carrying the fixtures
-  std::vector<b2Fixture*> fixtures_;
+  std::vector<b2Fixture*> fixtures_;  // capacity kept from creation on
   uint64_t stamp_ = 0;  // transform stamp at the last sync
   uint64_t key_ = 0;    // scale and placement under the holder
 };

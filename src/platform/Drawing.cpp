@@ -65,11 +65,11 @@ ScreenSize ScreenSize::current() {
 
 // ---------------------------------------------------------------- drawables
 
-Drawable::Drawable() : sequence_(++gDrawSequence) {}
+Drawable::Drawable(bool worldItem) : sequence_(++gDrawSequence), worldItem_(worldItem) {}
 
 void Drawable::onBeforeDraw() {
   if (!system_) system_ = gameObject().world().system<DrawSystem>();
-  if (system_) system_->collect(*this);
+  if (system_ && (!worldItem_ || system_->buildsWorldItems())) system_->collect(*this);
 }
 
 namespace {

@@ -58,10 +58,13 @@ class Drawable : public Component {
   virtual void emit(DrawSystem& out) = 0;
 
  protected:
-  Drawable();
+  // worldItem: the component draws in the world layer (sprites, bands,
+  // repeating pictures), which a system without world items skips.
+  explicit Drawable(bool worldItem = false);
 
  private:
   uint32_t sequence_;
+  bool worldItem_;
   DrawSystem* system_ = nullptr;
 };
 
@@ -82,6 +85,7 @@ class PictureIdCache {
 // the centre, placed at the object's position).
 class Sprite : public Drawable, public AnimatedVisual {
  public:
+  Sprite() : Drawable(true) {}
   static void describe(TypeBuilder<Sprite>& d);
 
   PictureName picture;
@@ -112,6 +116,7 @@ class Sprite : public Drawable, public AnimatedVisual {
 // the band). The points are in world units, not moved by the object.
 class LineRenderer : public Drawable, public AnimatedVisual {
  public:
+  LineRenderer() : Drawable(true) {}
   static void describe(TypeBuilder<LineRenderer>& d);
 
   float width = 0.1f;
@@ -142,6 +147,7 @@ class LineRenderer : public Drawable, public AnimatedVisual {
 // "tiling" (repeats across the rectangle, default 1 × 1).
 class RepeatingPicture : public Drawable, public AnimatedVisual {
  public:
+  RepeatingPicture() : Drawable(true) {}
   static void describe(TypeBuilder<RepeatingPicture>& d);
 
   PictureName picture;
@@ -228,6 +234,14 @@ class DrawSystem : public System {
   void beforeDraw() override;
   void sceneChanged() override;
 
+  // Whether the world layer is built (the default). Without a window or a
+  // screenshot nothing reads it, so the headless program switches it off:
+  // world drawables are then not even visited and the list holds the UI
+  // alone, which hit testing and the UI's own layout still need. Takes
+  // effect at the next drawing step.
+  void setBuildsWorldItems(bool on) { worldItems_ = on; }
+  bool buildsWorldItems() const { return worldItems_; }
+
   // The list built in the last drawing step.
   const DrawList& drawList() const { return list_; }
   // The UI targets of the last drawing step, in painting order.
@@ -259,6 +273,7 @@ class DrawSystem : public System {
   std::vector<SortedHit> sortedHits_;
   std::vector<HitTarget> hits_;
   uint64_t stamp_ = 0;
+  bool worldItems_ = true;
 };
 
 }  // namespace rf

@@ -15,7 +15,40 @@ namespace {
 uint64_t gStamp = 0;
 }  // namespace
 
-void Transform::touch() { stamp_ = ++gStamp; }
+void Transform::touch() {
+  stamp_ = ++gStamp;
+  forgetWorld();
+}
+
+void Transform::forgetWorld() {
+  if (!worldKnown_) return;  // nothing below is known either
+  worldKnown_ = false;
+  for (GameObject* c : owner_->children_) c->transform_.forgetWorld();
+}
+
+// Rotation and scale are summed and multiplied up the chain in the same order
+// as ever (float sums do not regroup); the position builds on the parent's.
+void Transform::computeWorld() const {
+  GameObject* p = owner_->parent();
+  float r = localRotation_;
+  Vec3 s = localScale_;
+  for (GameObject* q = p; q; q = q->parent()) {
+    r += q->transform().localRotation_;
+    s = scaled(s, q->transform().localScale_);
+  }
+  worldRotation_ = r;
+  worldScale_ = s;
+  if (!p) {
+    worldPosition_ = localPosition_;
+  } else {
+    const Transform& pt = p->transform();
+    Vec3 ps = pt.lossyScale();
+    Vec2 off = rotated({localPosition_.x * ps.x, localPosition_.y * ps.y}, pt.rotation());
+    Vec3 pp = pt.position();
+    worldPosition_ = {pp.x + off.x, pp.y + off.y, pp.z + localPosition_.z * ps.z};
+  }
+  worldKnown_ = true;
+}
 
 uint64_t Transform::stamp() const {
   uint64_t s = stamp_;
@@ -38,16 +71,6 @@ void Transform::setLocalScale(Vec3 s) {
   touch();
 }
 
-Vec3 Transform::position() const {
-  GameObject* p = owner_->parent();
-  if (!p) return localPosition_;
-  const Transform& pt = p->transform();
-  Vec3 ps = pt.lossyScale();
-  Vec2 off = rotated({localPosition_.x * ps.x, localPosition_.y * ps.y}, pt.rotation());
-  Vec3 pp = pt.position();
-  return {pp.x + off.x, pp.y + off.y, pp.z + localPosition_.z * ps.z};
-}
-
 void Transform::setPosition(Vec3 w) {
   GameObject* p = owner_->parent();
   if (!p) return setLocalPosition(w);
@@ -58,21 +81,9 @@ void Transform::setPosition(Vec3 w) {
   setLocalPosition({ps.x != 0 ? off.x / ps.x : 0, ps.y != 0 ? off.y / ps.y : 0, ps.z != 0 ? (w.z - pp.z) / ps.z : 0});
 }
 
-float Transform::rotation() const {
-  float r = localRotation_;
-  for (GameObject* p = owner_->parent(); p; p = p->parent()) r += p->transform().localRotation_;
-  return r;
-}
-
 void Transform::setRotation(float d) {
   GameObject* p = owner_->parent();
   setLocalRotation(p ? d - p->transform().rotation() : d);
-}
-
-Vec3 Transform::lossyScale() const {
-  Vec3 s = localScale_;
-  for (GameObject* p = owner_->parent(); p; p = p->parent()) s = scaled(s, p->transform().localScale_);
-  return s;
 }
 
 Vec2 Transform::transformPoint(Vec2 local) const {

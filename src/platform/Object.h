@@ -27,7 +27,10 @@ struct TypeDesc;
 class GameObject;
 
 // Position, rotation about the depth axis (degrees, counter-clockwise) and
-// scale, local to the parent. World values are derived on demand.
+// scale, local to the parent. World values are derived when first asked
+// after a change and kept: a change of this transform, of a parent's or of
+// the parent itself marks the subtree below as changed, and the next ask
+// computes them again, bit for bit as walking the parent chain would.
 class Transform {
  public:
   Vec3 localPosition() const { return localPosition_; }
@@ -37,11 +40,20 @@ class Transform {
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s);
 
-  Vec3 position() const;
+  Vec3 position() const {
+    knowWorld();
+    return worldPosition_;
+  }
   void setPosition(Vec3 p);
-  float rotation() const;
+  float rotation() const {
+    knowWorld();
+    return worldRotation_;
+  }
   void setRotation(float degrees);
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    knowWorld();
+    return worldScale_;
+  }
 
   // Local point of this object to world, and back.
   Vec2 transformPoint(Vec2 local) const;
@@ -63,7 +75,18 @@ class Transform {
   float localRotation_ = 0;
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = 0;
+  // World values; valid while worldKnown_. A known transform has a known
+  // parent chain, so an unknown one has an unknown subtree below it.
+  mutable Vec3 worldPosition_{};
+  mutable float worldRotation_ = 0;
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool worldKnown_ = false;
   void touch();
+  void forgetWorld();
+  void knowWorld() const {
+    if (!worldKnown_) computeWorld();
+  }
+  void computeWorld() const;
 };
 
 class GameObject {

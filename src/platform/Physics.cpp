@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -523,7 +524,14 @@ void Physics::fixedStep(float dt) {
       b->pendingForce_ = {};
     }
   }
-  world_->Step(dt, 8, 3);  // Box2D clears the applied forces itself
+  if (stepClock_) {
+    const auto start = std::chrono::steady_clock::now();
+    world_->Step(dt, 8, 3);
+    stepClock_->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++stepClock_->steps;
+  } else {
+    world_->Step(dt, 8, 3);  // Box2D clears the applied forces itself
+  }
   writeBack();
   gatherContacts();
 }

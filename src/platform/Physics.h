@@ -142,6 +142,16 @@ class Physics : public System {
   // Pairs overlapping after the last step (minus those ended since).
   size_t contactCount() const { return pairs_.list().size(); }
 
+  // Time spent inside Box2D's own step, for benchmarks that compare a whole
+  // frame with it. While a clock is set (null: none, the default) every
+  // fixed step adds its b2World::Step wall time and counts one step; the
+  // clock must outlive this system or be unset first.
+  struct StepClock {
+    double seconds = 0;
+    long steps = 0;
+  };
+  void measureSteps(StepClock* clock) { stepClock_ = clock; }
+
  private:
   friend class Body;
   friend class Collider;
@@ -231,6 +241,7 @@ class Physics : public System {
   std::vector<Event> events_;
   size_t eventRead_ = 0;
   bool delivering_ = false;
+  StepClock* stepClock_ = nullptr;
 };
 
 // ---- short forms on World::current() ----

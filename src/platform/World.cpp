@@ -89,6 +89,7 @@ GameObject& World::newObject(std::string name, GameObject* parent, bool inScene)
   else
     templateRoots_.push_back(o);
   ++liveObjects_;
+  ++objectsMade_;
   return *o;
 }
 
@@ -253,6 +254,7 @@ void World::activateComponent(Component& c) {
   if (o.indexed_) index_.addComponent(c);
   if (!c.created_) {
     c.created_ = true;
+    ++creations_;
     c.onCreate();
     if (!o.activeInHierarchy_) return;
   }
@@ -308,6 +310,7 @@ void World::activateTree(GameObject& root) {
       if (!o->activeInHierarchy_) break;
       if (!c.created_) {
         c.created_ = true;
+        ++creations_;
         c.onCreate();
         if (!o->activeInHierarchy_) break;
       }
@@ -413,7 +416,8 @@ void World::frame(double realDt) {
 
 void World::runDestruction() {
   if (destroyQueue_.empty()) return;
-  std::vector<HandleId> due;
+  std::vector<HandleId>& due = destroyDue_;
+  due.clear();
   for (size_t i = 0; i < destroyQueue_.size();) {
     if (destroyQueue_[i].at <= time_.time + kTimeEpsilon) {
       due.push_back(destroyQueue_[i].object);

@@ -152,6 +152,12 @@ class World {
   }
   const std::vector<GameObject*>& roots() const { return roots_; }
   size_t liveObjectCount() const { return liveObjects_; }
+  // Objects made since this World began (scene loads, copies, templates):
+  // benchmarks tell frames that copy templates from the others with it.
+  uint64_t objectsMade() const { return objectsMade_; }
+  // Components whose creation step ran since this World began (creation
+  // happens at an object's first activation).
+  uint64_t creations() const { return creations_; }
 
   // ---- time ----
   Time& time() { return time_; }
@@ -244,6 +250,8 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> templateRoots_;
   size_t liveObjects_ = 0;
+  uint64_t objectsMade_ = 0;
+  uint64_t creations_ = 0;
   std::vector<std::unique_ptr<System>> systems_;
   Loader* loader_ = nullptr;
   RoutineScheduler routines_{time_};
@@ -256,6 +264,7 @@ class World {
     double at;
   };
   std::vector<PendingDestroy> destroyQueue_;
+  std::vector<HandleId> destroyDue_;  // runDestruction's list, kept between frames
 
   std::string assetRoot_;
   std::string sceneName_;

@@ -324,6 +324,31 @@ TEST_F(DrawingTest, SteadyFramesReuseTheListStorage) {
   EXPECT_EQ(l.text(l.items().back()), "x9");
 }
 
+TEST_F(DrawingTest, WithoutWorldItemsOnlyTheUiAndItsHitTargetsAreBuilt) {
+  sprite("s", {0, 0});
+  GameObject& band = world.createObject("Band");
+  band.addComponent<LineRenderer>().setPosition(1, {1, 1, 0});
+  world.createObject("Back").addComponent<RepeatingPicture>();
+  GameObject& hud = world.createObject("Hud");
+  hud.addComponent<UiRect>();
+  auto& button = hud.addComponent<Button>();
+  auto& image = hud.addComponent<UiImage>();
+
+  DrawSystem& ds = *world.system<DrawSystem>();
+  ASSERT_TRUE(ds.buildsWorldItems());
+  const size_t all = draw().items().size(), targets = ds.hitTargets().size();
+  ds.setBuildsWorldItems(false);
+  const DrawList& l = draw();
+  ASSERT_EQ(l.items().size(), all - 3);
+  for (const DrawItem& it : l.items()) EXPECT_EQ(it.layer, DrawLayer::Ui);
+  EXPECT_EQ(itemsOf(l, image).size(), 1u);
+  EXPECT_EQ(ds.hitTargets().size(), targets);
+  EXPECT_EQ(Ui::buttonAt({960, 540}), &button);
+
+  ds.setBuildsWorldItems(true);
+  EXPECT_EQ(draw().items().size(), all);
+}
+
 TEST_F(DrawingTest, ListOwnsItsTextAfterTheLogicMovesOn) {
   GameObject& hud = world.createObject("Hud");
   hud.addComponent<UiRect>();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "Probe.h"
 #include "support/AllocationCounter.h"
 
@@ -265,6 +268,62 @@ TEST_F(WorldTest, WorldPlacementFollowsParents) {
   uint64_t before = child.transform().stamp();
   parent.transform().setLocalPosition({0, 0, 0});
   EXPECT_GT(child.transform().stamp(), before);
+}
+
+// World values walked up the chain from local ones, for the kept values to
+// be compared with bit for bit.
+struct Walked {
+  Vec3 position, scale;
+  float rotation;
+};
+Walked walk(const GameObject& o) {
+  const Transform& t = o.transform();
+  Walked w{t.localPosition(), t.localScale(), t.localRotation()};
+  for (const GameObject* p = o.parent(); p; p = p->parent()) {
+    w.rotation += p->transform().localRotation();
+    w.scale = scaled(w.scale, p->transform().localScale());
+  }
+  if (const GameObject* p = o.parent()) {
+    Walked pw = walk(*p);
+    Vec3 l = t.localPosition();
+    Vec2 off = rotated({l.x * pw.scale.x, l.y * pw.scale.y}, pw.rotation);
+    w.position = {pw.position.x + off.x, pw.position.y + off.y, pw.position.z + l.z * pw.scale.z};
+  }
+  return w;
+}
+
+TEST_F(WorldTest, KeptWorldPlacementFollowsEveryChangeAboveIt) {
+  GameObject& top = world.createObject("Top");
+  GameObject& mid = world.createObject("Mid", &top);
+  GameObject& leaf = world.createObject("Leaf", &mid);
+  GameObject& other = world.createObject("Other");
+  other.transform().setLocalPosition({-3, 7, 1});
+  other.transform().setLocalRotation(33);
+  leaf.transform().setLocalPosition({1.3f, -0.7f, 0.2f});
+  leaf.transform().setLocalRotation(11);
+  const std::vector<std::function<void()>> changes = {
+      [&] { top.transform().setLocalPosition({10, 2, 0}); },
+      [&] { top.transform().setLocalRotation(37); },
+      [&] { top.transform().setLocalScale({2, -0.5f, 3}); },
+      [&] { mid.transform().setLocalPosition({0.1f, 0.3f, 0}); },
+      [&] { mid.transform().setLocalRotation(-71); },
+      [&] { mid.transform().setLocalScale({0.3f, 1.7f, 1}); },
+      [&] { mid.transform().setPosition({4, 4, 0}); },
+      [&] { mid.setParent(&other); },
+      [&] { mid.setParent(&top, false); },
+      [&] { mid.setParent(nullptr); },
+      [&] { mid.setParent(&other, false); },
+      [&] { leaf.transform().setRotation(5); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    leaf.transform().position();  // kept from here on
+    changes[i]();
+    Walked w = walk(leaf);
+    const Transform& t = leaf.transform();
+    EXPECT_EQ(t.position(), w.position) << "change " << i;
+    EXPECT_EQ(t.rotation(), w.rotation) << "change " << i;
+    EXPECT_EQ(t.lossyScale(), w.scale) << "change " << i;
+  }
 }
 
 TEST_F(WorldTest, DelayedCallRunsByNameUnlessDestroyed) {
