@@ -3,39 +3,99 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "platform/Animator.h"
+#include "platform/Art.h"
+#include "platform/Bindings.h"
 #include "platform/DataFile.h"
+#include "platform/JsonReader.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
+#include "platform/Synth.h"
 
 namespace rf {
 
 namespace fs = std::filesystem;
 
-std::string checkAllData(const std::string& assetRoot) {
-  std::string problems;
+namespace {
+
+std::vector<fs::path> filesOf(const fs::path& dir, std::string_view extension) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == extension) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Collects problem lines, each once: a template that fails (a cycle, a broken
+// instance) is reported by every file that reaches it, and one line says it.
+class Problems {
+ public:
+  void add(const std::string& text) {
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t nl = text.find('\n', from);
+      if (nl == std::string::npos) nl = text.size();
+      std::string line = text.substr(from, nl - from);
+      if (!line.empty() && seen_.insert(line).second) out_ += line + "\n";
+      from = nl + 1;
+    }
+  }
+  const std::string& text() const { return out_; }
+
+ private:
+  std::set<std::string> seen_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string checkAllData(const std::string& assetRoot, const std::string& settingsFile) {
+  Problems problems;
+  const fs::path root(assetRoot);
+  std::string error;
+
+  // A folder without pictures (a test's, a tool's) has nothing to check there.
+  std::error_code ec;
+  PictureStore pictures;
+  if (fs::is_directory(root / "art", ec) && !pictures.load(assetRoot, error)) problems.add(error);
+  for (const fs::path& f : filesOf(root / "sound", ".json")) {
+    std::string text;
+    SoundRecipe recipe;
+    if (!readTextFile(f.string(), text, error) || !parseSound(text, f.string(), recipe, error)) problems.add(error);
+  }
+  for (const fs::path& f : filesOf(root / "animations", ".json"))
+    if (!AnimatorController::load(assetRoot, f.stem().string(), error)) problems.add(error);
+
   World scratch;
   scratch.setAssetRoot(assetRoot);
   std::vector<fs::path> files;
-  for (const char* dir : {"resources", "templates", "scenes"}) {
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(fs::path(assetRoot) / dir, ec))
-      if (e.path().extension() == ".json") files.push_back(e.path());
-  }
+  for (const char* dir : {"resources", "templates", "scenes"})
+    for (fs::path& f : filesOf(root / dir, ".json")) files.push_back(std::move(f));
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) {
-    std::string error;
     if (f.parent_path().filename() == "scenes") {
       std::vector<GameObject*> roots;
-      if (!buildSceneFile(scratch, f.string(), roots, error)) problems += error + "\n";
+      if (!buildSceneFile(scratch, f.string(), roots, error)) problems.add(error);
       for (GameObject* r : roots) scratch.destroyImmediate(*r);
     } else if (!scratch.loadTemplate(f.stem().string())) {
-      problems += scratch.lastError() + "\n";
+      problems.add(scratch.lastError());
     }
   }
-  return problems;
+
+  if (!settingsFile.empty() && fs::exists(settingsFile, ec)) {
+    std::string text;
+    if (!readTextFile(settingsFile, text, error)) {
+      problems.add(error);
+    } else {
+      Bindings bindings = Bindings::read(text, settingsFile);
+      for (const std::string& p : bindings.problems()) problems.add(p);
+    }
+  }
+  return problems.text();
 }
 
 GameObject* findByPath(World& world, std::string_view path) {

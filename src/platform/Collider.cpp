@@ -96,7 +96,7 @@ void triangulate(ShapeSink& out, std::vector<Vec2>& p, float orientation) {
 
 void Collider::describe(TypeBuilder<Collider>& d) {
   d.field("isTrigger", &Collider::isTrigger_);
-  d.field("offset", &Collider::offset_);
+  d.field("offset", &Collider::offset_, -kMaxWorldExtent, kMaxWorldExtent);
   d.field("friction", &Collider::friction_);
   d.field("restitution", &Collider::restitution_);
 }
@@ -148,7 +148,7 @@ void Collider::setRestitution(float r) {
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& d) {
   d.base<Collider>();
-  d.field("size", &BoxCollider::size_);
+  d.field("size", &BoxCollider::size_, 0, kMaxWorldExtent);
 }
 
 void BoxCollider::setSize(Vec2 s) {
@@ -163,7 +163,7 @@ void BoxCollider::buildShape(ShapeSink& out, Vec2 scale) const {
 
 void CircleCollider::describe(TypeBuilder<CircleCollider>& d) {
   d.base<Collider>();
-  d.field("radius", &CircleCollider::radius_);
+  d.field("radius", &CircleCollider::radius_, 0, kMaxWorldExtent);
 }
 
 void CircleCollider::setRadius(float r) {
@@ -177,7 +177,7 @@ void CircleCollider::buildShape(ShapeSink& out, Vec2 scale) const {
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& d) {
   d.base<Collider>();
-  d.field("size", &CapsuleCollider::size_);
+  d.field("size", &CapsuleCollider::size_, 0, kMaxWorldExtent);
   d.enumField("direction", &CapsuleCollider::direction_,
               {{"vertical", CapsuleDirection::Vertical}, {"horizontal", CapsuleDirection::Horizontal}});
 }
