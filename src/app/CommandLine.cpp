@@ -48,6 +48,10 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --report                print the run state as one JSON object at the end:
                           scene, frames, time, state, flags, prefs, objects
   --bot                   a simple player that runs, jumps, shoots and steers
+  --check-invariants      check the run every second of its clock (life within
+                          0..Life, finite positions, velocities and run values,
+                          a bounded number of live objects) and the save at the
+                          end; the first broken one is one line, exit code 5
 
 Both:
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
@@ -59,7 +63,7 @@ Both:
 
 Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
 3 a replay that differs from its record, 4 progress that could not be saved
-(the previous save is kept).
+(the previous save is kept), 5 a broken invariant (--check-invariants).
 )";
 }
 
@@ -93,6 +97,7 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
     else if (a == "--check-data") o.checkData = true;
     else if (a == "--report") o.report = true;
     else if (a == "--bot") o.bot = true;
+    else if (a == "--check-invariants") o.checkInvariants = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--video-fails") o.videoFails = true;
     else if (a == "--scene" || a == "--data-dir" || a == "--script" || a == "--record" || a == "--screenshot" ||

@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "platform/Animator.h"
 #include "platform/Art.h"
 #include "platform/Bindings.h"
+#include "platform/Body.h"
 #include "platform/DataFile.h"
 #include "platform/JsonReader.h"
 #include "platform/Input.h"
@@ -265,6 +267,52 @@ nlohmann::json Session::report(uint64_t frames) const {
   j["prefs"] = prefs;
   j["objects"] = world_->liveObjectCount();
   return j;
+}
+
+namespace {
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string objectProblem(const GameObject& o, const std::string& parent) {
+  const std::string path = parent.empty() ? o.name() : parent + "/" + o.name();
+  if (!finite(o.transform().position())) return path + ": position is not finite";
+  if (const Body* b = o.getComponent<Body>()) {
+    Vec2 v = b->velocity();
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return path + ": velocity is not finite";
+  }
+  for (const GameObject* c : o.children())
+    if (std::string why = objectProblem(*c, path); !why.empty()) return why;
+  return {};
+}
+}  // namespace
+
+std::string Session::brokenInvariant() const {
+  const float* life = nullptr;
+  const float* maxLife = nullptr;
+  for (const RunValue& v : RunState::all()) {
+    std::string why;
+    std::visit(
+        [&](auto* p) {
+          using T = std::remove_cv_t<std::remove_pointer_t<decltype(p)>>;
+          if constexpr (std::is_floating_point_v<T>)
+            if (!std::isfinite(*p)) why = v.name + " is " + formatNumber(static_cast<double>(*p));
+          if constexpr (std::is_same_v<T, float>) {
+            if (v.name == "PlayerController.lifeAcaba") life = p;
+            if (v.name == "PlayerController.Life") maxLife = p;
+          }
+        },
+        v.target);
+    if (!why.empty()) return why;
+  }
+  if (life && maxLife && *maxLife > 0 && !(*life >= 0 && *life <= *maxLife))
+    return "life " + formatNumber(*life) + " is outside 0.." + formatNumber(*maxLife);
+  if (world_->liveObjectCount() > kMaxLiveObjects)
+    return std::to_string(world_->liveObjectCount()) + " live objects, more than " + std::to_string(kMaxLiveObjects);
+  for (const GameObject* o : world_->roots())
+    if (std::string why = objectProblem(*o, ""); !why.empty()) return why;
+  for (const SettingsStore::Entry& e : settings_->entries())
+    if (e.type == SettingsStore::ValueType::Float && !std::isfinite(e.floatValue))
+      return "the saved " + e.key + " is " + formatNumber(e.floatValue);
+  return {};
 }
 
 }  // namespace rf

@@ -55,6 +55,13 @@ class Session {
   uint64_t checksum() const;
   nlohmann::json report(uint64_t frames) const;
 
+  // What is wrong with the run now, in one line, or "" when nothing is: the
+  // player's life outside 0..Life, a run value, position or body velocity that
+  // is not finite, more than kMaxLiveObjects live objects, a saved float that
+  // is not finite. Allocates; for checks once a second, not every frame.
+  std::string brokenInvariant() const;
+  static constexpr size_t kMaxLiveObjects = 20000;
+
  private:
   Options options_;
   std::unique_ptr<SettingsStore> settings_;
