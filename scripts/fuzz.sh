@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer, build dir build/fuzz) and runs each for SECONDS
 # (default 60), one after the other, seeded from the assets, the tests' data
 # and fuzz/seeds. The corpus grows in build/fuzz/corpus/TARGET; a crashing
-# input is kept in build/fuzz/artifacts. Prints executions and findings per
-# target; exits 1 if any target found a fault.
+# input is kept in build/fuzz/artifacts, each target's output in
+# build/fuzz/logs. Prints executions and findings per target; exits 1 if any
+# target found a fault.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -28,17 +29,17 @@ seeds_of() {
   esac
 }
 
-mkdir -p "$build/artifacts"
+mkdir -p "$build/artifacts" "$build/logs"
 failed=0
 printf '%-14s %12s %10s %s\n' target executions exec/s findings
 for bin in "$build"/Fuzz*; do
-  [ -x "$bin" ] || continue
+  [ -f "$bin" ] && [ -x "$bin" ] || continue
   name="$(basename "$bin")"
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   dirs=()
   for d in $(seeds_of "$name"); do [ -d "$d" ] && dirs+=("$d"); done
-  log="$build/$name.log"
+  log="$build/logs/$name.log"
   ASAN_OPTIONS=detect_leaks=0 "$bin" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" "$corpus" "${dirs[@]}" >"$log" 2>&1
   rc=$?
