@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rf::PaletteSet palettes;
   std::string error;
   rf::Palette p;
-  if (rf::parsePalette(paletteText, "shared.palette", p, error)) palettes["shared"] = p;
-  else if (error.empty()) __builtin_trap();
+  if (rf::parsePalette(paletteText, "shared.palette", p, error))
+    palettes["shared"] = p;
+  else if (error.empty())
+    __builtin_trap();
   rf::Image image;
   error.clear();
   if (rf::parseArt(pictureText, "fuzz.txt", palettes, image, error)) {

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     rf::SettingsStore store(options(disk));
     for (const rf::SettingsStore::Entry& e : store.entries())
-      if (e.type == rf::SettingsStore::ValueType::Float && !std::isfinite(store.getFloat(e.key))) __builtin_trap();
+      if (e.type == rf::SettingsStore::ValueType::Float && !std::isfinite(store.getFloat(e.key)))
+        __builtin_trap();
     store.setInt("fuzzRoundTrip", static_cast<int>(size));
     if (!store.flush()) __builtin_trap();
     saved = store.entries();

@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rf::SoundRecipe recipe;
   std::string error;
-  if (!rf::parseSound(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", recipe, error)) {
+  if (!rf::parseSound(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json", recipe,
+                      error)) {
     if (error.empty()) __builtin_trap();
     return 0;
   }

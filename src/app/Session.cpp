@@ -1,18 +1,20 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 #include "platform/Animator.h"
 #include "platform/Art.h"
 #include "platform/Bindings.h"
 #include "platform/Body.h"
 #include "platform/DataFile.h"
-#include "platform/JsonReader.h"
 #include "platform/Input.h"
+#include "platform/JsonReader.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/Synth.h"
@@ -42,13 +44,33 @@ class Problems {
       size_t nl = text.find('\n', from);
       if (nl == std::string::npos) nl = text.size();
       std::string line = text.substr(from, nl - from);
-      if (!line.empty() && seen_.insert(line).second) out_ += line + "\n";
+      if (!line.empty() && seen_.insert(cycleKey(line)).second) out_ += line + "\n";
       from = nl + 1;
     }
   }
   const std::string& text() const { return out_; }
 
  private:
+  // A template cycle is met from each template in it, each time worded from
+  // that template: its names, sorted, make it one problem.
+  static std::string cycleKey(const std::string& line) {
+    size_t at = line.find("refers to itself (");
+    if (at == std::string::npos || line.back() != ')') return line;
+    std::string chain = line.substr(at + 18, line.size() - at - 19);
+    std::vector<std::string> names;
+    for (size_t from = 0;;) {
+      size_t arrow = chain.find(" -> ", from);
+      names.push_back(chain.substr(from, arrow - from));
+      if (arrow == std::string::npos) break;
+      from = arrow + 4;
+    }
+    if (names.size() > 1) names.pop_back();  // the first again
+    std::sort(names.begin(), names.end());
+    std::string key = "cycle:";
+    for (const std::string& n : names) key += n + "\n";
+    return key;
+  }
+
   std::set<std::string> seen_;
   std::string out_;
 };

@@ -21,9 +21,8 @@ const fs::path kData = fs::path(RUNFIRE_TEST_DATA) / "app" / "checkdata";
 class CheckData : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("runfire-checkdata-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("runfire-checkdata-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::copy(kData / "good", root_, fs::copy_options::recursive);
   }
@@ -91,11 +90,12 @@ TEST_F(CheckData, ATemplateCycleIsReportedOnce) {
   add("templates/LoopA.json");
   add("templates/LoopB.json");
   std::string problems = rf::checkAllData(root_.string());
-  EXPECT_LE(std::count(problems.begin(), problems.end(), '\n'), 2) << problems;
+  EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 1) << problems;
 }
 
 TEST_F(CheckData, ABrokenBindingsFileIsCaughtNamingTheEntry) {
-  for (auto [file, entry] : {std::pair{"input.json", "volume.music"}, {"bad-key.json", "buttons.Jump.keys[0]"}}) {
+  for (auto [file, entry] :
+       {std::pair{"input.json", "volume.music"}, {"bad-key.json", "buttons.Jump.keys[0]"}}) {
     std::string problems = rf::checkAllData(root_.string(), (kData / "broken" / "settings" / file).string());
     EXPECT_NE(problems.find(file), std::string::npos) << problems;
     EXPECT_NE(problems.find(entry), std::string::npos) << problems;

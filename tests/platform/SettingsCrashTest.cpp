@@ -71,16 +71,21 @@ class PowerCutFileSystem : public SettingsStore::FileOps {
       std::map<std::string, int> names = s.durableNames;
       for (size_t i = 0; i < kept; ++i) {
         const DirChange& c = s.pending[i];
-        if (c.kind == DirChange::Link) names[c.name] = c.inode;
-        else names.erase(c.name);
+        if (c.kind == DirChange::Link)
+          names[c.name] = c.inode;
+        else
+          names.erase(c.name);
       }
       for (int variant = 0; variant < 3; ++variant) {
         std::map<std::string, std::string> files;
         for (const auto& [name, id] : names) {
           const Inode& n = s.inodes.at(id);
-          if (n.data == n.durable || variant == 2) files[name] = n.data;
-          else if (variant == 0) files[name] = n.durable;
-          else files[name] = n.data.substr(0, n.data.size() / 2);
+          if (n.data == n.durable || variant == 2)
+            files[name] = n.data;
+          else if (variant == 0)
+            files[name] = n.durable;
+          else
+            files[name] = n.data.substr(0, n.data.size() / 2);
         }
         out.push_back(std::move(files));
       }
@@ -183,7 +188,8 @@ std::string reload(const std::map<std::string, std::string>& files) {
   std::string text;
   for (const SettingsStore::Entry& e : store.entries())
     text += e.key + "=" +
-            (e.type == SettingsStore::ValueType::Int ? std::to_string(e.intValue) : std::to_string(e.floatValue)) +
+            (e.type == SettingsStore::ValueType::Int ? std::to_string(e.intValue)
+                                                     : std::to_string(e.floatValue)) +
             ";";
   return text;
 }
@@ -208,7 +214,8 @@ TEST(SettingsCrash, EveryPowerCutDuringACommitReloadsTheOldOrTheNewSave) {
     store.setInt("bulletNivel", c.level);
     ASSERT_TRUE(store.flush());
     fsys.record(false);
-    const std::string after = "Coins=" + std::to_string(c.coins) + ";bulletNivel=" + std::to_string(c.level) + ";";
+    const std::string after =
+        "Coins=" + std::to_string(c.coins) + ";bulletNivel=" + std::to_string(c.level) + ";";
 
     const auto snapshots = fsys.snapshots();
     ASSERT_GE(snapshots.size(), 4u) << "a commit opens, writes, syncs and renames";
@@ -222,7 +229,8 @@ TEST(SettingsCrash, EveryPowerCutDuringACommitReloadsTheOldOrTheNewSave) {
       }
     }
     // Once the commit has returned, only the new save may come back.
-    for (const auto& files : PowerCutFileSystem::crashStates(snapshots.back())) EXPECT_EQ(reload(files), after);
+    for (const auto& files : PowerCutFileSystem::crashStates(snapshots.back()))
+      EXPECT_EQ(reload(files), after);
     before = after;
     ++commitsChecked;
   }
