@@ -58,7 +58,10 @@ Both:
                           or ~/.local/share/runfire)
   --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
   --assets DIR            the game's data folder (default: the installed assets)
-  --check-data            load every scene and template, report problems, exit
+  --check-data            read every data file (pictures, sounds, animation
+                          controllers, templates, scenes; the bindings of
+                          --settings or DATA-DIR/input.json when --data-dir is
+                          given), report problems, exit
   --help                  this text
 
 Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
