@@ -4,7 +4,7 @@
 // last folder fsync plus the folder changes made since, which a journaling
 // file system keeps in order, so any prefix of them may survive. After every
 // operation of a commit the test takes every state a power cut could leave
-// (each prefix of the pending folder changes, with each file's unsynced data
+// (each prefix of the pending folder changes, with all unsynced file data
 // lost, torn in half or kept) and reloads it: each must read as the old save
 // or the new one, never a mix, never nothing.
 
