@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Formats the C++ sources (src, tests, bench, tools; not tests/data) with the
+# Formats the C++ sources (src, tests, bench, tools, fuzz; not tests/data) with the
 # root .clang-format.
 #   scripts/format.sh            formats every file in place
 #   scripts/format.sh --check    changes nothing; names each file that differs
@@ -20,7 +20,7 @@ if [ -z "$tool" ]; then
 fi
 command -v "$tool" >/dev/null || { echo "format: $tool not found (scripts/deps.sh installs it)" >&2; exit 2; }
 
-mapfile -d '' files < <(find src tests bench tools -path tests/data -prune -o -type f \
+mapfile -d '' files < <(find src tests bench tools fuzz -path tests/data -prune -o -type f \
   \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0 | sort -z)
 if [ "$check" = 0 ]; then
   "$tool" -i --style=file "${files[@]}"

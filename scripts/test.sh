@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the ci build (optimised, warnings are errors),
-# the sanitizer build and the clang build; then checks the formatting.
+# the sanitizer build and the clang build; a short soak of the sanitizer
+# build and about 10 s of each fuzz target; then checks the formatting.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,5 +12,9 @@ for preset in ci asan clang; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+echo "== soak"
+scripts/soak.sh 4 60
+echo "== fuzz"
+scripts/fuzz.sh 10
 echo "== format"
 scripts/format.sh --check

@@ -73,6 +73,10 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
                           name, tag, layer, active, activeInHierarchy, world
                           position x y of each) and "copies" (per template name,
                           how many copies are live and how many active)
+  --check-invariants      check the run every second of its clock (life within
+                          0..Life, finite positions, velocities and run values,
+                          a bounded number of live objects) and the save at the
+                          end; the first broken one is one line, exit code 5
 
 Both:
   --bot                   a simple player that runs, jumps, shoots and steers;
@@ -83,12 +87,15 @@ Both:
   --assets DIR            the game's data folder (default: $RUNFIRE_ASSETS, else
                           PREFIX/share/runfire/assets of an installed program,
                           else the source tree's assets)
-  --check-data            load every scene and template, report problems, exit
+  --check-data            read every data file (pictures, sounds, animation
+                          controllers, templates, scenes; the bindings of
+                          --settings or DATA-DIR/input.json when --data-dir is
+                          given), report problems, exit
   --help                  this text
 
 Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
 3 a replay that differs from its record, 4 progress that could not be saved
-(the previous save is kept).
+(the previous save is kept), 5 a broken invariant (--check-invariants).
 )";
 }
 
@@ -123,6 +130,7 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
     else if (a == "--report") o.report = true;
     else if (a == "--report-objects") o.report = o.reportObjects = true;
     else if (a == "--bot") o.bot = true;
+    else if (a == "--check-invariants") o.checkInvariants = true;
     else if (a == "--fullscreen") o.fullscreen = true;
     else if (a == "--video-fails") o.videoFails = true;
     else if (a == "--scene" || a == "--data-dir" || a == "--script" || a == "--record" || a == "--screenshot" ||

@@ -11,8 +11,10 @@
 namespace rf {
 
 // Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
-// 3 a replay that differs from its record, 4 progress that could not be saved.
+// 3 a replay that differs from its record, 4 progress that could not be saved,
+// 5 a broken invariant (--check-invariants).
 inline constexpr int kExitNotSaved = 4;
+inline constexpr int kExitInvariant = 5;
 
 struct Options {
   bool help = false;
@@ -29,6 +31,7 @@ struct Options {
   bool report = false;
   bool reportObjects = false;  // --report-objects: the report lists the scene's objects (implies report)
   bool bot = false;
+  bool checkInvariants = false;
   std::optional<VideoResult> video;
   bool videoFails = false;
   std::string screenshot;

@@ -130,6 +130,15 @@ bool RunLoop::step(double dt) {
   session_.world().frame(dt);
   ++frame_;
   clock_ = fixedClock_ ? frame_ * kFrameTime : clock_ + dt;
+  if (options_.checkInvariants && clock_ + kDueSlack >= nextCheck_) {
+    if (std::string broken = session_.brokenInvariant(); !broken.empty()) {
+      std::fprintf(stderr, "runfire: invariant broken at second %d (frame %ld): %s\n", nextCheck_, frame_,
+                   broken.c_str());
+      invariantBroken_ = true;
+      return false;
+    }
+    ++nextCheck_;
+  }
   return true;
 }
 
@@ -140,7 +149,7 @@ int RunLoop::run() {
   while (!quitRequested() && !programExitRequested() && !finished()) {
     if (frontEnd_ && !frontEnd_->poll()) break;
     double dt = fixedClock_ ? kFrameTime : frontEnd_->realFrameTime();
-    if (!step(dt)) return 3;
+    if (!step(dt)) return invariantBroken_ ? kExitInvariant : 3;
     if (frontEnd_ && !frontEnd_->present(finished())) {
       exitCode = 1;
       break;

@@ -119,6 +119,8 @@ class RunLoop {
   long frame_ = 0;
   double clock_ = 0;  // seconds of the run's clock at the start of the next frame
   int nextSecond_ = 1;
+  int nextCheck_ = 1;
+  bool invariantBroken_ = false;  // the second of the run's clock of the next invariant check
 };
 
 }  // namespace rf

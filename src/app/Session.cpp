@@ -1,42 +1,126 @@
 #include "app/Session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "platform/Animator.h"
+#include "platform/Art.h"
+#include "platform/Bindings.h"
+#include "platform/Body.h"
 #include "platform/DataFile.h"
 #include "platform/Input.h"
+#include "platform/JsonReader.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
+#include "platform/Synth.h"
 
 namespace rf {
 
 namespace fs = std::filesystem;
 
-std::string checkAllData(const std::string& assetRoot) {
-  std::string problems;
+namespace {
+
+std::vector<fs::path> filesOf(const fs::path& dir, std::string_view extension) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == extension) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Collects problem lines, each once: a template that fails (a cycle, a broken
+// instance) is reported by every file that reaches it, and one line says it.
+class Problems {
+ public:
+  void add(const std::string& text) {
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t nl = text.find('\n', from);
+      if (nl == std::string::npos) nl = text.size();
+      std::string line = text.substr(from, nl - from);
+      if (!line.empty() && seen_.insert(cycleKey(line)).second) out_ += line + "\n";
+      from = nl + 1;
+    }
+  }
+  const std::string& text() const { return out_; }
+
+ private:
+  // A template cycle is met from each template in it, each time worded from
+  // that template: its names, sorted, make it one problem.
+  static std::string cycleKey(const std::string& line) {
+    size_t at = line.find("refers to itself (");
+    if (at == std::string::npos || line.back() != ')') return line;
+    std::string chain = line.substr(at + 18, line.size() - at - 19);
+    std::vector<std::string> names;
+    for (size_t from = 0;;) {
+      size_t arrow = chain.find(" -> ", from);
+      names.push_back(chain.substr(from, arrow - from));
+      if (arrow == std::string::npos) break;
+      from = arrow + 4;
+    }
+    if (names.size() > 1) names.pop_back();  // the first again
+    std::sort(names.begin(), names.end());
+    std::string key = "cycle:";
+    for (const std::string& n : names) key += n + "\n";
+    return key;
+  }
+
+  std::set<std::string> seen_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string checkAllData(const std::string& assetRoot, const std::string& settingsFile) {
+  Problems problems;
+  const fs::path root(assetRoot);
+  std::string error;
+
+  // A folder without pictures (a test's, a tool's) has nothing to check there.
+  std::error_code ec;
+  PictureStore pictures;
+  if (fs::is_directory(root / "art", ec) && !pictures.load(assetRoot, error)) problems.add(error);
+  for (const fs::path& f : filesOf(root / "sound", ".json")) {
+    std::string text;
+    SoundRecipe recipe;
+    if (!readTextFile(f.string(), text, error) || !parseSound(text, f.string(), recipe, error)) problems.add(error);
+  }
+  for (const fs::path& f : filesOf(root / "animations", ".json"))
+    if (!AnimatorController::load(assetRoot, f.stem().string(), error)) problems.add(error);
+
   World scratch;
   scratch.setAssetRoot(assetRoot);
   std::vector<fs::path> files;
-  for (const char* dir : {"resources", "templates", "scenes"}) {
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(fs::path(assetRoot) / dir, ec))
-      if (e.path().extension() == ".json") files.push_back(e.path());
-  }
+  for (const char* dir : {"resources", "templates", "scenes"})
+    for (fs::path& f : filesOf(root / dir, ".json")) files.push_back(std::move(f));
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) {
-    std::string error;
     if (f.parent_path().filename() == "scenes") {
       std::vector<GameObject*> roots;
-      if (!buildSceneFile(scratch, f.string(), roots, error)) problems += error + "\n";
+      if (!buildSceneFile(scratch, f.string(), roots, error)) problems.add(error);
       for (GameObject* r : roots) scratch.destroyImmediate(*r);
     } else if (!scratch.loadTemplate(f.stem().string())) {
-      problems += scratch.lastError() + "\n";
+      problems.add(scratch.lastError());
     }
   }
-  return problems;
+
+  if (!settingsFile.empty() && fs::exists(settingsFile, ec)) {
+    std::string text;
+    if (!readTextFile(settingsFile, text, error)) {
+      problems.add(error);
+    } else {
+      Bindings bindings = Bindings::read(text, settingsFile);
+      for (const std::string& p : bindings.problems()) problems.add(p);
+    }
+  }
+  return problems.text();
 }
 
 GameObject* findByPath(World& world, std::string_view path) {
@@ -242,6 +326,52 @@ nlohmann::json Session::report(uint64_t frames) const {
     j["copies"] = std::move(copies);
   }
   return j;
+}
+
+namespace {
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string objectProblem(const GameObject& o, const std::string& parent) {
+  const std::string path = parent.empty() ? o.name() : parent + "/" + o.name();
+  if (!finite(o.transform().position())) return path + ": position is not finite";
+  if (const Body* b = o.getComponent<Body>()) {
+    Vec2 v = b->velocity();
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return path + ": velocity is not finite";
+  }
+  for (const GameObject* c : o.children())
+    if (std::string why = objectProblem(*c, path); !why.empty()) return why;
+  return {};
+}
+}  // namespace
+
+std::string Session::brokenInvariant() const {
+  const float* life = nullptr;
+  const float* maxLife = nullptr;
+  for (const RunValue& v : RunState::all()) {
+    std::string why;
+    std::visit(
+        [&](auto* p) {
+          using T = std::remove_cv_t<std::remove_pointer_t<decltype(p)>>;
+          if constexpr (std::is_floating_point_v<T>)
+            if (!std::isfinite(*p)) why = v.name + " is " + formatNumber(static_cast<double>(*p));
+          if constexpr (std::is_same_v<T, float>) {
+            if (v.name == "PlayerController.lifeAcaba") life = p;
+            if (v.name == "PlayerController.Life") maxLife = p;
+          }
+        },
+        v.target);
+    if (!why.empty()) return why;
+  }
+  if (life && maxLife && *maxLife > 0 && !(*life >= 0 && *life <= *maxLife))
+    return "life " + formatNumber(*life) + " is outside 0.." + formatNumber(*maxLife);
+  if (world_->liveObjectCount() > kMaxLiveObjects)
+    return std::to_string(world_->liveObjectCount()) + " live objects, more than " + std::to_string(kMaxLiveObjects);
+  for (const GameObject* o : world_->roots())
+    if (std::string why = objectProblem(*o, ""); !why.empty()) return why;
+  for (const SettingsStore::Entry& e : settings_->entries())
+    if (e.type == SettingsStore::ValueType::Float && !std::isfinite(e.floatValue))
+      return "the saved " + e.key + " is " + formatNumber(e.floatValue);
+  return {};
 }
 
 }  // namespace rf

@@ -16,9 +16,13 @@
 
 namespace rf {
 
-// Loads every scene and template of the asset folder in a scratch world;
-// returns the problems found, one per line (empty when all is well).
-std::string checkAllData(const std::string& assetRoot);
+// Reads every file the game loads from the asset folder: pictures and
+// palettes (art), sound descriptions (sound), animation controllers
+// (animations), then every template and scene built in a scratch world; and
+// the bindings file settingsFile when it is given and exists. Returns the
+// problems found, one line each naming file, object path and field, each
+// line once however many files reach it (empty when all is well).
+std::string checkAllData(const std::string& assetRoot, const std::string& settingsFile = {});
 
 // Finds an active object by a path of names from the top level.
 GameObject* findByPath(World& world, std::string_view path);
@@ -50,6 +54,13 @@ class Session {
   // objects of the scene and where they are.
   uint64_t checksum() const;
   nlohmann::json report(uint64_t frames) const;
+
+  // What is wrong with the run now, in one line, or "" when nothing is: the
+  // player's life outside 0..Life, a run value, position or body velocity that
+  // is not finite, more than kMaxLiveObjects live objects, a saved float that
+  // is not finite. Allocates; for checks once a second, not every frame.
+  std::string brokenInvariant() const;
+  static constexpr size_t kMaxLiveObjects = 20000;
 
  private:
   Options options_;

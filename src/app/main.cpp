@@ -49,12 +49,15 @@ int main(int argc, char** argv) {
   if (o.checkData) {
     rf::World w;
     if (!o.assets.empty()) w.setAssetRoot(o.assets);
-    std::string problems = rf::checkAllData(w.assetRoot());
+    // The bindings file only when one is named: the player's own is read at start with its defaults.
+    std::string settings = o.settingsFile;
+    if (settings.empty() && !o.dataDir.empty()) settings = o.dataDir + "/input.json";
+    std::string problems = rf::checkAllData(w.assetRoot(), settings);
     if (!problems.empty()) {
       std::fprintf(stderr, "%s", problems.c_str());
       return 1;
     }
-    std::printf("runfire: all scenes and templates load\n");
+    std::printf("runfire: all data files load\n");
     return 0;
   }
   rf::RunStart start;

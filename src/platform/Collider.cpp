@@ -98,7 +98,7 @@ void triangulate(ShapeSink& out, std::vector<Vec2>& p, float orientation) {
 
 void Collider::describe(TypeBuilder<Collider>& d) {
   d.field("isTrigger", &Collider::isTrigger_);
-  d.field("offset", &Collider::offset_);
+  d.field("offset", &Collider::offset_, -kMaxWorldExtent, kMaxWorldExtent);
   d.field("friction", &Collider::friction_);
   d.field("restitution", &Collider::restitution_);
 }
@@ -150,7 +150,7 @@ void Collider::setRestitution(float r) {
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& d) {
   d.base<Collider>();
-  d.field("size", &BoxCollider::size_);
+  d.field("size", &BoxCollider::size_, 0, kMaxWorldExtent);
 }
 
 void BoxCollider::setSize(Vec2 s) {
@@ -165,7 +165,7 @@ void BoxCollider::buildShape(ShapeSink& out, Vec2 scale) const {
 
 void CircleCollider::describe(TypeBuilder<CircleCollider>& d) {
   d.base<Collider>();
-  d.field("radius", &CircleCollider::radius_);
+  d.field("radius", &CircleCollider::radius_, 0, kMaxWorldExtent);
 }
 
 void CircleCollider::setRadius(float r) {
@@ -179,7 +179,7 @@ void CircleCollider::buildShape(ShapeSink& out, Vec2 scale) const {
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& d) {
   d.base<Collider>();
-  d.field("size", &CapsuleCollider::size_);
+  d.field("size", &CapsuleCollider::size_, 0, kMaxWorldExtent);
   d.enumField("direction", &CapsuleCollider::direction_,
               {{"vertical", CapsuleDirection::Vertical}, {"horizontal", CapsuleDirection::Horizontal}});
 }

@@ -101,7 +101,8 @@ class FileLoader final : public LoadContext {
       } else if (key == "position") {
         float f[3] = {0, 0, 0};
         Ctx c(*this, path, key);
-        if (loadFloats(value, f, 2, 3, c, "[x, y, z]")) o->transform().setLocalPosition({f[0], f[1], f[2]});
+        if (loadFloats(value, f, 2, 3, c, "[x, y, z]") && extentOk(f, path, key))
+          o->transform().setLocalPosition({f[0], f[1], f[2]});
       } else if (key == "rotation") {
         float degrees = 0;
         if (!value.is_number()) fail(path, key, "expected degrees");
@@ -110,7 +111,8 @@ class FileLoader final : public LoadContext {
       } else if (key == "scale") {
         float f[3] = {1, 1, 1};
         Ctx c(*this, path, key);
-        if (loadFloats(value, f, 2, 3, c, "[x, y, z]")) o->transform().setLocalScale({f[0], f[1], f[2]});
+        if (loadFloats(value, f, 2, 3, c, "[x, y, z]") && extentOk(f, path, key))
+          o->transform().setLocalScale({f[0], f[1], f[2]});
       } else if (key == "components") {
         if (!value.is_array()) {
           fail(path, key, "expected an array of components");
@@ -208,6 +210,16 @@ class FileLoader final : public LoadContext {
     return !c || c(name);
   }
   void error(std::string message) override { fail("", "", std::move(message)); }
+
+  // A position or scale is refused past kMaxWorldExtent, where the physics loses its precision.
+  bool extentOk(const float* f, const std::string& path, const std::string& key) {
+    for (int i = 0; i < 3; ++i)
+      if (std::string why = rangeProblem(f[i], -kMaxWorldExtent, kMaxWorldExtent); !why.empty()) {
+        fail(path, key, why);
+        return false;
+      }
+    return true;
+  }
 
   void fail(const std::string& objectPath, const std::string& field, std::string message) {
     if (errors_.size() >= kMaxErrors) return;

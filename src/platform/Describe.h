@@ -192,6 +192,25 @@ struct FieldCodec<std::array<M, N>> {
   }
 };
 
+// The farthest a data file may place anything from the origin and the
+// largest size, scale or offset it may give, in world units (or as a factor):
+// far beyond any level, and near enough that the physics keeps its precision.
+constexpr double kMaxWorldExtent = 1e6;
+
+// Why a number (or every part of a vector) is outside lo..hi, or "".
+inline std::string rangeProblem(double v, double lo, double hi) {
+  if (v >= lo && v <= hi) return {};
+  return formatNumber(v) + " is out of range (" + formatNumber(lo) + " to " + formatNumber(hi) + ")";
+}
+inline std::string rangeProblem(Vec2 v, double lo, double hi) {
+  std::string why = rangeProblem(v.x, lo, hi);
+  return why.empty() ? rangeProblem(v.y, lo, hi) : why;
+}
+inline std::string rangeProblem(Vec3 v, double lo, double hi) {
+  std::string why = rangeProblem(Vec2{v.x, v.y}, lo, hi);
+  return why.empty() ? rangeProblem(v.z, lo, hi) : why;
+}
+
 template <class T>
 class TypeBuilder {
  public:
@@ -210,6 +229,22 @@ class TypeBuilder {
       FieldCodec<M>::copy(static_cast<T&>(to).*member, static_cast<const T&>(from).*member, cc);
     };
     d_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A number field (int or float, or Vec2 / Vec3 with every part checked)
+  // that data may set only within lo..hi: a value outside is refused with the
+  // range and the field keeps what it had.
+  template <class C, class M>
+  TypeBuilder& field(const char* name, M C::*member, double lo, double hi) {
+    field(name, member);
+    FieldDesc& f = d_.fields.back();
+    f.load = [member, lo, hi](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+      M value = static_cast<T&>(c).*member;
+      FieldCodec<M>::load(value, j, ctx);
+      if (std::string why = rangeProblem(value, lo, hi); !why.empty()) return ctx.error(why);
+      static_cast<T&>(c).*member = value;
+    };
     return *this;
   }
 

@@ -7,8 +7,35 @@
 
 namespace rf {
 
+namespace {
+// Control characters as escapes, so that what a file wrote (a key "a\nb")
+// never splits a message over two lines.
+std::string printable(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+}  // namespace
+
 std::string inQuotes(std::string_view s) {
-  return "'" + std::string(s) + "'";
+  return "'" + printable(s) + "'";
 }
 
 std::string formatNumber(double v) {
@@ -18,7 +45,7 @@ std::string formatNumber(double v) {
 }
 
 std::string jsonPath(std::string_view path, std::string_view key) {
-  return path.empty() ? std::string(key) : std::string(path) + "." + std::string(key);
+  return path.empty() ? printable(key) : std::string(path) + "." + printable(key);
 }
 
 std::string jsonPath(std::string_view path, size_t index) {

@@ -31,12 +31,13 @@
 
 namespace rf {
 
-// 'text', for messages that quote what a file wrote.
+// 'text', for messages that quote what a file wrote; control characters are
+// written as \n, \r, \t or \xHH, so a message stays on one line.
 std::string inQuotes(std::string_view s);
 // A number as messages show it: 0.25, 1e+06, 3.
 std::string formatNumber(double v);
 // The JSON path of a member ("a.b", or "b" at the top level) or of an
-// element ("a[3]").
+// element ("a[3]"); control characters of a key are escaped as inQuotes does.
 std::string jsonPath(std::string_view path, std::string_view key);
 std::string jsonPath(std::string_view path, size_t index);
 

@@ -55,7 +55,7 @@ class GameTest : public ::testing::Test {
 TEST_F(GameTest, EverySceneAndTemplateOfTheGameLoads) {
   Outcome r = run("--check-data");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("all scenes and templates load"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("all data files load"), std::string::npos) << r.out;
 }
 
 TEST_F(GameTest, NothingMovesOrIsPlacedBeforeTheRunStarts) {

@@ -142,3 +142,13 @@ TEST(JsonReaderTest, EveryFileKindRefusesNumbersOutOfRange) {
 
 }  // namespace
 }  // namespace rf
+
+// Found by fuzzing the bindings: a key holding a line break split the message.
+TEST(JsonReaderMessages, WhatAFileWroteStaysOnOneLine) {
+  EXPECT_EQ(rf::jsonPath("buttons.Jump", "\neys"), "buttons.Jump.\\neys");
+  EXPECT_EQ(rf::inQuotes("a\tb\x01\x7f"), "'a\\tb\\x01\\x7f'");
+  rf::Bindings b = rf::Bindings::read(R"({"buttons": {"Jump": {"\neys": ["J"]}}})", "input.json");
+  ASSERT_EQ(b.problems().size(), 1u);
+  EXPECT_EQ(b.problems()[0],
+            "input.json: buttons.Jump.\\neys: unknown key (the known ones are keys, mouse and gamepad)");
+}

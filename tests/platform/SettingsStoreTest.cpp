@@ -658,12 +658,12 @@ struct FailureCase {
 };
 
 TEST_F(SettingsStoreTest, FailedSaveKeepsThePreviousSaveAndIsRetriedWhole) {
-  const FailureCase cases[] = {
-      {FaultyFileOps::Write, ENOSPC, false}, {FaultyFileOps::Sync, EIO, false},
-      {FaultyFileOps::Sync, ENOSPC, false},  {FaultyFileOps::Rename, ENOSPC, false},
-      {FaultyFileOps::Open, EACCES, false},  {FaultyFileOps::Close, EIO, false},
-      {FaultyFileOps::SyncDir, EIO, true},
-  };
+  // Every step of a save failing with each error a disk or the system gives;
+  // a failing write has written half its bytes first (a short write).
+  std::vector<FailureCase> cases;
+  for (FaultyFileOps::Fault step : {FaultyFileOps::Open, FaultyFileOps::Write, FaultyFileOps::Sync,
+                                    FaultyFileOps::Close, FaultyFileOps::Rename, FaultyFileOps::SyncDir})
+    for (int err : {ENOSPC, EIO, EACCES, EMFILE, EDQUOT}) cases.push_back({step, err, step == FaultyFileOps::SyncDir});
   for (const FailureCase& c : cases) {
     SCOPED_TRACE("fault at step " + std::to_string(c.step) + ", errno " + std::to_string(c.err));
     const fs::path dir = dir_ / ("case" + std::to_string(c.step) + "-" + std::to_string(c.err));
