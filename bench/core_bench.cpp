@@ -62,7 +62,6 @@ class Worker : public Component {
 };
 RF_COMPONENT(Worker)
 
-
 void BM_RoutinesAllocateNothingAfterWarmUp(benchmark::State& state) {
   World world;
   Worker& w = world.createObject("W").addComponent<Worker>();
@@ -119,7 +118,8 @@ BENCHMARK(BM_ResumeCostVersusVirtualCall)->Iterations(1);
 void BM_FindByTagScales(benchmark::State& state) {
   auto costAmong = [](int n) {
     World world;
-    for (int i = 0; i < n; ++i) world.createObject("O" + std::to_string(i)).setTag(i % 10 == 0 ? "Fim" : "Other");
+    for (int i = 0; i < n; ++i)
+      world.createObject("O" + std::to_string(i)).setTag(i % 10 == 0 ? "Fim" : "Other");
     world.createObject("Target").setTag("Rare");
     std::vector<GameObject*> out;
     return secondsOf(

@@ -146,7 +146,8 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
     const double p50 = frameTimes[order[order.size() / 2]];
     const double p99 = frameTimes[order[order.size() * 99 / 100]];
     size_t slowest = 0, slowestCopying = 0;
-    for (size_t k = order.size() * 99 / 100; k < order.size(); ++k, ++slowest) slowestCopying += copied[order[k]];
+    for (size_t k = order.size() * 99 / 100; k < order.size(); ++k, ++slowest)
+      slowestCopying += copied[order[k]];
 
     state.counters["frame_over_step"] = total / stepTotal;
     state.counters["outside_over_step"] = (total - stepTotal) / stepTotal;
@@ -158,10 +159,12 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
     state.counters["p99_us"] = p99 * 1e6;
     state.counters["p99_over_p50"] = p99 / p50;
     std::sort(gameTimes.begin(), gameTimes.end());
-    state.counters["without_bot_p99_over_p50"] = gameTimes[gameTimes.size() * 99 / 100] / gameTimes[gameTimes.size() / 2];
+    state.counters["without_bot_p99_over_p50"] =
+        gameTimes[gameTimes.size() * 99 / 100] / gameTimes[gameTimes.size() / 2];
     state.counters["slowest_1pct_copying_share"] = static_cast<double>(slowestCopying) / slowest;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / kFrames;
-    state.counters["allocs_per_steady_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / steadyFrames : 0;
+    state.counters["allocs_per_steady_frame"] =
+        steadyFrames ? static_cast<double>(steadyAllocs) / steadyFrames : 0;
     state.counters["steady_frames"] = static_cast<double>(steadyFrames);
     state.counters["objects_live"] = static_cast<double>(world.liveObjectCount());
     session.finish();

@@ -291,12 +291,8 @@ Run run(Scene& s, float (*xOf)(Scene&)) {
   return {std::chrono::duration<double>(t1 - t0).count(), gAllocs, xOf(s)};
 }
 
-float engineX(EngineScene& s) {
-  return s.runner->transform().position().x;
-}
-float bareX(BareScene& s) {
-  return s.runner->GetPosition().x;
-}
+float engineX(EngineScene& s) { return s.runner->transform().position().x; }
+float bareX(BareScene& s) { return s.runner->GetPosition().x; }
 
 void BM_Engine(benchmark::State& state) {
   for (auto _ : state) {

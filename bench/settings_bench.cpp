@@ -22,12 +22,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double ms(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-double us(Clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 // A data folder under /tmp for one benchmark, removed afterwards.
 class TempDir {

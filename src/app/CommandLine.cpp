@@ -124,28 +124,43 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--check-data") o.checkData = true;
-    else if (a == "--report") o.report = true;
-    else if (a == "--report-objects") o.report = o.reportObjects = true;
-    else if (a == "--bot") o.bot = true;
-    else if (a == "--check-invariants") o.checkInvariants = true;
-    else if (a == "--fullscreen") o.fullscreen = true;
-    else if (a == "--video-fails") o.videoFails = true;
-    else if (a == "--scene" || a == "--data-dir" || a == "--script" || a == "--record" || a == "--screenshot" ||
-             a == "--assets" || a == "--settings") {
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--check-data")
+      o.checkData = true;
+    else if (a == "--report")
+      o.report = true;
+    else if (a == "--report-objects")
+      o.report = o.reportObjects = true;
+    else if (a == "--bot")
+      o.bot = true;
+    else if (a == "--check-invariants")
+      o.checkInvariants = true;
+    else if (a == "--fullscreen")
+      o.fullscreen = true;
+    else if (a == "--video-fails")
+      o.videoFails = true;
+    else if (a == "--scene" || a == "--data-dir" || a == "--script" || a == "--record" ||
+             a == "--screenshot" || a == "--assets" || a == "--settings") {
       if (!value(v)) return a + " needs a value";
       if (a == "--scene") {
-        if (std::string problem = nameProblem(v); !problem.empty()) return "--scene: the name '" + v + "' " + problem;
+        if (std::string problem = nameProblem(v); !problem.empty())
+          return "--scene: the name '" + v + "' " + problem;
         o.scene = v;
-      }
-      else if (a == "--data-dir") o.dataDir = v;
-      else if (a == "--script") o.script = v;
-      else if (a == "--record") o.record = v;
-      else if (a == "--screenshot") o.screenshot = v;
-      else if (a == "--assets") o.assets = v;
-      else o.settingsFile = v;
+      } else if (a == "--data-dir")
+        o.dataDir = v;
+      else if (a == "--script")
+        o.script = v;
+      else if (a == "--record")
+        o.record = v;
+      else if (a == "--screenshot")
+        o.screenshot = v;
+      else if (a == "--assets")
+        o.assets = v;
+      else
+        o.settingsFile = v;
     } else if (a == "--seed") {
       long n;
       if (!value(v) || !parseInt(v, n) || n < 0) return "--seed needs a whole number >= 0";
@@ -161,17 +176,22 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
     } else if (a == "--window") {
       long w, h;
       size_t x = std::string::npos;
-      if (!value(v) || (x = v.find('x')) == std::string::npos || !parseInt(std::string_view(v).substr(0, x), w) ||
-          !parseInt(std::string_view(v).substr(x + 1), h) || w < 160 || h < 90 || w > 16384 || h > 16384)
+      if (!value(v) || (x = v.find('x')) == std::string::npos ||
+          !parseInt(std::string_view(v).substr(0, x), w) || !parseInt(std::string_view(v).substr(x + 1), h) ||
+          w < 160 || h < 90 || w > 16384 || h > 16384)
         return "--window needs WIDTHxHEIGHT from 160x90 to 16384x16384, e.g. 1280x720";
       o.windowWidth = static_cast<int>(w);
       o.windowHeight = static_cast<int>(h);
     } else if (a == "--video") {
       if (!value(v)) return "--video needs Finished, Skipped or Failed";
-      if (v == "Finished") o.video = VideoResult::Finished;
-      else if (v == "Skipped") o.video = VideoResult::Skipped;
-      else if (v == "Failed") o.video = VideoResult::Failed;
-      else return "--video needs Finished, Skipped or Failed, got '" + v + "'";
+      if (v == "Finished")
+        o.video = VideoResult::Finished;
+      else if (v == "Skipped")
+        o.video = VideoResult::Skipped;
+      else if (v == "Failed")
+        o.video = VideoResult::Failed;
+      else
+        return "--video needs Finished, Skipped or Failed, got '" + v + "'";
     } else {
       return "unknown option '" + a + "' (see --help)";
     }

@@ -15,20 +15,14 @@ namespace rf {
 
 namespace {
 std::atomic<bool> gQuit{false};
-void onSignal(int) {
-  gQuit = true;
-}
+void onSignal(int) { gQuit = true; }
 
 // An action is due in the frame whose clock is nearest to its time.
 constexpr double kDueSlack = 0.5 * RunLoop::kFrameTime;
 }  // namespace
 
-void requestQuit() {
-  gQuit = true;
-}
-bool quitRequested() {
-  return gQuit;
-}
+void requestQuit() { gQuit = true; }
+bool quitRequested() { return gQuit; }
 void installQuitSignals() {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);

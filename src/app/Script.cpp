@@ -19,12 +19,8 @@ constexpr std::array<std::string_view, 3> kPointerWords = {"down", "up", "move"}
 constexpr std::array<VideoResult, 3> kVideoResults = {VideoResult::Failed, VideoResult::Skipped,
                                                       VideoResult::Finished};
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -71,9 +67,7 @@ bool parseTime(std::string_view s, double& out) {
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
-bool parseCoordinate(std::string_view s, float& out) {
-  return parseWhole(s, out) && std::isfinite(out);
-}
+bool parseCoordinate(std::string_view s, float& out) { return parseWhole(s, out) && std::isfinite(out); }
 
 // A leading digit rules out the '-' that from_chars takes for signed types ("-0", "-3").
 template <typename T>
@@ -170,8 +164,8 @@ class Parser {
       const auto c = static_cast<unsigned char>(ch);
       if ((c < 0x20 && c != '\t') || c == 0x7f) {
         static constexpr char kHex[] = "0123456789abcdef";
-        return reject(line, std::string("control character 0x") + kHex[c >> 4] + kHex[c & 15] +
-                                " in the line");
+        return reject(line,
+                      std::string("control character 0x") + kHex[c >> 4] + kHex[c & 15] + " in the line");
       }
     }
     std::string_view trimmed = trim(raw);

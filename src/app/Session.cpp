@@ -90,7 +90,8 @@ std::string checkAllData(const std::string& assetRoot, const std::string& settin
   for (const fs::path& f : filesOf(root / "sound", ".json")) {
     std::string text;
     SoundRecipe recipe;
-    if (!readTextFile(f.string(), text, error) || !parseSound(text, f.string(), recipe, error)) problems.add(error);
+    if (!readTextFile(f.string(), text, error) || !parseSound(text, f.string(), recipe, error))
+      problems.add(error);
   }
   for (const fs::path& f : filesOf(root / "animations", ".json"))
     if (!AnimatorController::load(assetRoot, f.stem().string(), error)) problems.add(error);
@@ -145,7 +146,8 @@ bool Session::finish() {
   world_.reset();
   if (!settings_ || settings_->flush()) return true;
   saved_ = false;
-  std::fprintf(stderr, "runfire: exiting without saving this run's progress to %s; the previous save is kept\n",
+  std::fprintf(stderr,
+               "runfire: exiting without saving this run's progress to %s; the previous save is kept\n",
                settings_->dir().string().c_str());
   return false;
 }
@@ -179,12 +181,19 @@ bool Session::start(const std::string& firstScene, uint64_t seed, std::string& e
 void Session::apply(const ScriptAction& a) {
   Input& in = input();
   switch (a.kind) {
-    case ScriptActionKind::Press: in.pressButton(a.name); break;
-    case ScriptActionKind::Release: in.releaseButton(a.name); break;
+    case ScriptActionKind::Press:
+      in.pressButton(a.name);
+      break;
+    case ScriptActionKind::Release:
+      in.releaseButton(a.name);
+      break;
     case ScriptActionKind::Touch:
-      if (a.touchEvent == TouchEvent::Began) in.touchBegan(a.touchId, {a.x, a.y});
-      else if (a.touchEvent == TouchEvent::Moved) in.touchMoved(a.touchId, {a.x, a.y});
-      else in.touchEnded(a.touchId, {a.x, a.y});
+      if (a.touchEvent == TouchEvent::Began)
+        in.touchBegan(a.touchId, {a.x, a.y});
+      else if (a.touchEvent == TouchEvent::Moved)
+        in.touchMoved(a.touchId, {a.x, a.y});
+      else
+        in.touchEnded(a.touchId, {a.x, a.y});
       break;
     case ScriptActionKind::Pointer:
       // The left mouse button, under the same rules as the desktop's mouse.
@@ -221,19 +230,25 @@ void Session::apply(const ScriptAction& a) {
       const OpDesc* op = c ? c->type().op(a.operation) : nullptr;
       OpArg arg;
       if (!op) {
-        std::fprintf(stderr, "runfire: script line %d: no %s%s%s with an operation '%s' now; skipped\n", a.line,
-                     a.name.c_str(), a.path.empty() ? "" : " on ", a.path.c_str(), a.operation.c_str());
+        std::fprintf(stderr, "runfire: script line %d: no %s%s%s with an operation '%s' now; skipped\n",
+                     a.line, a.name.c_str(), a.path.empty() ? "" : " on ", a.path.c_str(),
+                     a.operation.c_str());
       } else if (!parseOpArg(op->arg, a.argument, arg)) {
-        std::fprintf(stderr, "runfire: script line %d: %s.%s takes %s, got '%s'; skipped\n", a.line, a.name.c_str(),
-                     a.operation.c_str(), argKindName(op->arg), a.argument.c_str());
+        std::fprintf(stderr, "runfire: script line %d: %s.%s takes %s, got '%s'; skipped\n", a.line,
+                     a.name.c_str(), a.operation.c_str(), argKindName(op->arg), a.argument.c_str());
       } else {
         op->call(*c, arg);
       }
       break;
     }
-    case ScriptActionKind::Video: video_.queueResult(a.video); break;
-    case ScriptActionKind::Scene: world_->requestScene(a.name); break;
-    case ScriptActionKind::Checksum: break;  // compared by the runner
+    case ScriptActionKind::Video:
+      video_.queueResult(a.video);
+      break;
+    case ScriptActionKind::Scene:
+      world_->requestScene(a.name);
+      break;
+    case ScriptActionKind::Checksum:
+      break;  // compared by the runner
   }
 }
 
@@ -306,13 +321,13 @@ nlohmann::json Session::report(uint64_t frames) const {
   j["time"] = world_->time().time;
   j["timeScale"] = world_->time().timeScale;
   nlohmann::json state = nlohmann::json::object();
-  for (const RunValue& v : RunState::all())
-    std::visit([&](auto* p) { state[v.name] = *p; }, v.target);
+  for (const RunValue& v : RunState::all()) std::visit([&](auto* p) { state[v.name] = *p; }, v.target);
   j["state"] = state;
   if (GameObject* player = world_->findObject("Player")) j["flags"] = animatorFlags(*player);
   nlohmann::json prefs = nlohmann::json::object();
   for (auto& e : settings_->entries())
-    prefs[e.key] = e.type == SettingsStore::ValueType::Int ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
+    prefs[e.key] =
+        e.type == SettingsStore::ValueType::Int ? nlohmann::json(e.intValue) : nlohmann::json(e.floatValue);
   j["prefs"] = prefs;
   j["objects"] = world_->liveObjectCount();
   const PlayerPrefs& pp = playerPrefs();
@@ -365,7 +380,8 @@ std::string Session::brokenInvariant() const {
   if (life && maxLife && *maxLife > 0 && !(*life >= 0 && *life <= *maxLife))
     return "life " + formatNumber(*life) + " is outside 0.." + formatNumber(*maxLife);
   if (world_->liveObjectCount() > kMaxLiveObjects)
-    return std::to_string(world_->liveObjectCount()) + " live objects, more than " + std::to_string(kMaxLiveObjects);
+    return std::to_string(world_->liveObjectCount()) + " live objects, more than " +
+           std::to_string(kMaxLiveObjects);
   for (const GameObject* o : world_->roots())
     if (std::string why = objectProblem(*o, ""); !why.empty()) return why;
   for (const SettingsStore::Entry& e : settings_->entries())

@@ -7,9 +7,7 @@
 
 RF_COMPONENT(Bomba)
 
-void Bomba::describe(rf::TypeBuilder<Bomba>& d) {
-  d.field("anim", &Bomba::anim);
-}
+void Bomba::describe(rf::TypeBuilder<Bomba>& d) { d.field("anim", &Bomba::anim); }
 
 void Bomba::explodir() {
   if (anim) anim->setTrigger("Explodir");

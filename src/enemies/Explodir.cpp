@@ -8,9 +8,7 @@
 
 RF_COMPONENT(Explodir)
 
-void Explodir::describe(rf::TypeBuilder<Explodir>& d) {
-  d.field("audi", &Explodir::audi);
-}
+void Explodir::describe(rf::TypeBuilder<Explodir>& d) { d.field("audi", &Explodir::audi); }
 
 void Explodir::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();

@@ -7,9 +7,7 @@
 
 RF_COMPONENT(MinaChao)
 
-void MinaChao::describe(rf::TypeBuilder<MinaChao>& d) {
-  d.field("sprite", &MinaChao::sprite);
-}
+void MinaChao::describe(rf::TypeBuilder<MinaChao>& d) { d.field("sprite", &MinaChao::sprite); }
 
 void MinaChao::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();

@@ -47,9 +47,7 @@ void Monster::describe(rf::TypeBuilder<Monster>& d) {
   d.op("iniciarMonstro", &Monster::iniciarMonstro);
 }
 
-bool Monster::morto() const {
-  return morreu_ || (anim && anim->getBool("Dead"));
-}
+bool Monster::morto() const { return morreu_ || (anim && anim->getBool("Dead")); }
 
 void Monster::onCreate() {
   if (Barra) MaxBarra = Barra->transform().localScale().x;

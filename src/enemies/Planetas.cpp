@@ -12,9 +12,7 @@ constexpr float kStepFactor = 0.01f;
 constexpr float kJumpAhead = 100;
 }  // namespace
 
-void Planetas::describe(rf::TypeBuilder<Planetas>& d) {
-  d.field("velocity", &Planetas::velocity);
-}
+void Planetas::describe(rf::TypeBuilder<Planetas>& d) { d.field("velocity", &Planetas::velocity); }
 
 void Planetas::onFrame() {
   if (rf::timeScale() == 0) return;

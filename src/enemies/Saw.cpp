@@ -6,9 +6,7 @@
 
 RF_COMPONENT(Saw)
 
-void Saw::describe(rf::TypeBuilder<Saw>& d) {
-  d.field("anim", &Saw::anim);
-}
+void Saw::describe(rf::TypeBuilder<Saw>& d) { d.field("anim", &Saw::anim); }
 
 void Saw::onFrame() {
   if (anim) anim->setFloat("Speed", -PlayerController::SpeedGlobal);

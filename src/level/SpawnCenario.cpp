@@ -76,7 +76,8 @@ int SpawnCenario::aleat(int valorMax) {
   // Without this check a full list would make the draw below loop forever.
   int left = 0;
   for (int v = 0; v < valorMax; ++v)
-    if (std::find(numerosJaSorteados.begin(), numerosJaSorteados.end(), v) == numerosJaSorteados.end()) ++left;
+    if (std::find(numerosJaSorteados.begin(), numerosJaSorteados.end(), v) == numerosJaSorteados.end())
+      ++left;
   if (left == 0) return -1;
 
   int r;

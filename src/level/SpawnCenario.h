@@ -42,21 +42,21 @@ class SpawnCenario : public rf::Component {
   static void describe(rf::TypeBuilder<SpawnCenario>& d);
 
   // ---- scene data ----
-  rf::Ref<rf::Animator> anim;   // the character's animator; only "Fumaca" is read
-  int Cenario = 0;              // number of ground templates, at least 1
-  int CenarioNave = 0;          // number of flying templates, at least 1
-  rf::Ref<rf::GameObject> aa;   // reference point: segments go at its x + offset
-  rf::Ref<rf::Text> text;       // shows the name of the last segment placed
+  rf::Ref<rf::Animator> anim;     // the character's animator; only "Fumaca" is read
+  int Cenario = 0;                // number of ground templates, at least 1
+  int CenarioNave = 0;            // number of flying templates, at least 1
+  rf::Ref<rf::GameObject> aa;     // reference point: segments go at its x + offset
+  rf::Ref<rf::Text> text;         // shows the name of the last segment placed
   rf::Ref<rf::GameObject> Arena;  // the boss arena (a scene object, moved, never copied)
   rf::Ref<rf::GameObject> Fade;   // switched on when the arena goes after a fight
 
   // ---- state (replaced at creation and by placements) ----
   Fila escolhido;
   Fila escolhidoNave;
-  int contador = 0;      // position in the ground order
-  int contadorNave = 0;  // position in the flying order
-  std::vector<int> chave;      // ground order: a permutation of 0 .. Cenario - 1
-  std::vector<int> chaveNave;  // flying order: a permutation of 0 .. CenarioNave - 1
+  int contador = 0;                     // position in the ground order
+  int contadorNave = 0;                 // position in the flying order
+  std::vector<int> chave;               // ground order: a permutation of 0 .. Cenario - 1
+  std::vector<int> chaveNave;           // flying order: a permutation of 0 .. CenarioNave - 1
   std::vector<int> numerosJaSorteados;  // numbers already drawn in the current permutation
   rf::Vec3 vec;                         // the last position computed for a placement
 

@@ -15,9 +15,7 @@ namespace rf {
 RF_COMPONENT(Animator)
 RF_SYSTEM(50, [](World& w) { return std::make_unique<AnimationSystem>(w); })
 
-void Animator::describe(TypeBuilder<Animator>& d) {
-  d.field("controller", &Animator::controller);
-}
+void Animator::describe(TypeBuilder<Animator>& d) { d.field("controller", &Animator::controller); }
 
 const char* parameterKindName(ParameterKind kind) {
   switch (kind) {
@@ -338,13 +336,9 @@ const std::string& Animator::currentStateName() const {
   return state_ >= 0 ? asset_->states()[state_].name : none;
 }
 
-float Animator::currentStateLength() const {
-  return state_ >= 0 ? asset_->states()[state_].length : 0.0f;
-}
+float Animator::currentStateLength() const { return state_ >= 0 ? asset_->states()[state_].length : 0.0f; }
 
-float Animator::currentStateTime() const {
-  return state_ >= 0 ? static_cast<float>(time_) : 0.0f;
-}
+float Animator::currentStateTime() const { return state_ >= 0 ? static_cast<float>(time_) : 0.0f; }
 
 float Animator::normalizedTime() const {
   if (state_ < 0) return 0;
@@ -555,7 +549,8 @@ namespace {
 const bool kControllerNamesChecked =
     (setNameChecker(NameKind::Controller,
                     [](std::string_view n) {
-                      return !World::hasCurrent() || animationControllerExists(World::current().assetRoot(), n);
+                      return !World::hasCurrent() ||
+                             animationControllerExists(World::current().assetRoot(), n);
                     }),
      true);
 }  // namespace

@@ -33,12 +33,8 @@ struct MessageContext : LoadContext {
   }
 };
 
-std::string at(const std::string& path, std::string_view key) {
-  return jsonPath(path, key);
-}
-std::string at(const std::string& path, size_t index) {
-  return jsonPath(path, index);
-}
+std::string at(const std::string& path, std::string_view key) { return jsonPath(path, key); }
+std::string at(const std::string& path, size_t index) { return jsonPath(path, index); }
 
 }  // namespace
 

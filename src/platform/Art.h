@@ -29,18 +29,10 @@ namespace rf {
 constexpr uint32_t packRgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255) {
   return (r & 255) << 24 | (g & 255) << 16 | (b & 255) << 8 | (a & 255);
 }
-constexpr uint8_t redOf(uint32_t p) {
-  return static_cast<uint8_t>(p >> 24);
-}
-constexpr uint8_t greenOf(uint32_t p) {
-  return static_cast<uint8_t>(p >> 16);
-}
-constexpr uint8_t blueOf(uint32_t p) {
-  return static_cast<uint8_t>(p >> 8);
-}
-constexpr uint8_t alphaOf(uint32_t p) {
-  return static_cast<uint8_t>(p);
-}
+constexpr uint8_t redOf(uint32_t p) { return static_cast<uint8_t>(p >> 24); }
+constexpr uint8_t greenOf(uint32_t p) { return static_cast<uint8_t>(p >> 16); }
+constexpr uint8_t blueOf(uint32_t p) { return static_cast<uint8_t>(p >> 8); }
+constexpr uint8_t alphaOf(uint32_t p) { return static_cast<uint8_t>(p); }
 
 // Insets of a nine-slice picture, in pixels from each edge: the corners keep
 // their size, the edges and the middle repeat to fill (see nineSlice). All 0

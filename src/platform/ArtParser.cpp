@@ -13,9 +13,7 @@ namespace rf {
 
 namespace {
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
@@ -72,9 +70,7 @@ bool parseInt(std::string_view s, int& out) {
   return ec == std::errc() && end == s.data() + s.size();
 }
 
-bool isPaletteChar(char c) {
-  return c > ' ' && c < 127 && c != '#' && c != '.';
-}
+bool isPaletteChar(char c) { return c > ' ' && c < 127 && c != '#' && c != '.'; }
 
 class Parser {
  public:

@@ -9,9 +9,7 @@
 
 namespace rf {
 
-char Bindings::lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char Bindings::lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool Bindings::equalsIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

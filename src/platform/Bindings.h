@@ -24,8 +24,8 @@
 //     ("lefttrigger", "righttrigger").
 // Mouse and gamepad names are checked and stored in lower case.
 //
-// The file is read by BindingsParser.cpp. This header includes no SDL; a Bindings is a plain value, built at start-up
-// and read by the back end. Lookups allocate nothing.
+// The file is read by BindingsParser.cpp. This header includes no SDL; a Bindings is a plain value, built at
+// start-up and read by the back end. Lookups allocate nothing.
 
 #include <filesystem>
 #include <span>

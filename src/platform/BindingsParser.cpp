@@ -280,14 +280,15 @@ std::string withSection(std::string_view text, const char* name, Json value, std
 }  // namespace
 
 std::string Bindings::withWindow(std::string_view text, const WindowPrefs& w, std::string* error) {
-  return withSection(text, "window", Json{{"fullscreen", w.fullscreen}, {"width", w.width}, {"height", w.height}},
-                     error);
+  return withSection(text, "window",
+                     Json{{"fullscreen", w.fullscreen}, {"width", w.width}, {"height", w.height}}, error);
 }
 
 std::string Bindings::withVolumes(std::string_view text, float music, float effects, std::string* error) {
   // Hundredths as doubles, so that 0.7f is written 0.7 and not 0.699999988.
   auto hundredths = [](float v) { return std::round(static_cast<double>(v) * 100) / 100; };
-  return withSection(text, "volume", Json{{"music", hundredths(music)}, {"effects", hundredths(effects)}}, error);
+  return withSection(text, "volume", Json{{"music", hundredths(music)}, {"effects", hundredths(effects)}},
+                     error);
 }
 
 Bindings Bindings::defaults() {
@@ -318,6 +319,5 @@ std::variant<Bindings, std::string> Bindings::parse(std::string_view text, std::
   if (!b.problems_.empty()) return b.problems_.front();
   return b;
 }
-
 
 }  // namespace rf

@@ -96,13 +96,9 @@ void Body::setLinearDrag(float drag) {
   if (body_) body_->SetLinearDamping(drag);
 }
 
-Vec2 Body::position() const {
-  return transform().position().xy();
-}
+Vec2 Body::position() const { return transform().position().xy(); }
 
-float Body::rotation() const {
-  return transform().rotation();
-}
+float Body::rotation() const { return transform().rotation(); }
 
 void Body::setRotation(float degrees) {
   transform().setRotation(degrees);
@@ -118,9 +114,7 @@ void Body::setRotation(float degrees) {
   writtenAngle_ = body_->GetAngle();
 }
 
-void Body::addForce(Vec2 force) {
-  pendingForce_ += force;
-}
+void Body::addForce(Vec2 force) { pendingForce_ += force; }
 
 void Body::addImpulse(Vec2 impulse) {
   if (body_) {

@@ -21,12 +21,8 @@ namespace {
 // Box2D's polygon skin: polygons are rounded by this much.
 constexpr float kPolygonSkin = 0.01f;
 
-Vec2 mul(Vec2 a, Vec2 b) {
-  return {a.x * b.x, a.y * b.y};
-}
-float cross(Vec2 a, Vec2 b) {
-  return a.x * b.y - a.y * b.x;
-}
+Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 void box(ShapeSink& out, Vec2 center, Vec2 half) {
   const Vec2 p[4] = {{center.x - half.x, center.y - half.y},

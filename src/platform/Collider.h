@@ -90,13 +90,13 @@ class Collider : public Component {
 
   // Physics state, valid while registered (active and enabled).
   Physics* physics_ = nullptr;
-  int index_ = -1;            // in Physics::colliders_
-  bool pending_ = false;      // waiting to be attached at the next step
-  Body* body_ = nullptr;      // owner, when attached to a Body
-  b2Body* holder_ = nullptr;  // Box2D body carrying the fixtures
+  int index_ = -1;                    // in Physics::colliders_
+  bool pending_ = false;              // waiting to be attached at the next step
+  Body* body_ = nullptr;              // owner, when attached to a Body
+  b2Body* holder_ = nullptr;          // Box2D body carrying the fixtures
   std::vector<b2Fixture*> fixtures_;  // capacity kept from creation on
-  uint64_t stamp_ = 0;  // transform stamp at the last sync
-  uint64_t key_ = 0;    // scale and placement under the holder
+  uint64_t stamp_ = 0;                // transform stamp at the last sync
+  uint64_t key_ = 0;                  // scale and placement under the holder
 };
 
 class BoxCollider : public Collider {

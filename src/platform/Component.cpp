@@ -26,7 +26,9 @@ void Component::setEnabled(bool enabled) {
   }
 }
 
-RoutineHandle Component::startRoutine(Routine routine) { return object_->world().startRoutine(*this, std::move(routine)); }
+RoutineHandle Component::startRoutine(Routine routine) {
+  return object_->world().startRoutine(*this, std::move(routine));
+}
 void Component::stopRoutine(RoutineHandle h) { object_->world().stopRoutine(h); }
 void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
 void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }

@@ -35,7 +35,8 @@ constexpr size_t kMaxErrors = 20;
 
 class FileLoader final : public LoadContext {
  public:
-  FileLoader(World& w, std::string file, bool isTemplate) : w_(w), file_(std::move(file)), template_(isTemplate) {}
+  FileLoader(World& w, std::string file, bool isTemplate)
+      : w_(w), file_(std::move(file)), template_(isTemplate) {}
 
   bool ok() const { return errors_.empty(); }
   std::string errorText() const { return joinLines(errors_); }
@@ -86,18 +87,24 @@ class FileLoader final : public LoadContext {
       if (key == "name" || key == "instance") continue;
       if (key == "tag") {
         std::string tag;
-        if (std::string why = stringProblem(value, tag); !why.empty()) fail(path, key, why);
-        else o->setTag(tag);
+        if (std::string why = stringProblem(value, tag); !why.empty())
+          fail(path, key, why);
+        else
+          o->setTag(tag);
       } else if (key == "layer") {
         long long layer = 0;
         if (std::string why = integerProblem(value, 0, 31, layer); !why.empty())
           fail(path, key, "expected a layer number 0..31: " + why);
-        else o->setLayer(static_cast<int>(layer));
+        else
+          o->setLayer(static_cast<int>(layer));
       } else if (key == "active" || key == "keep") {
         bool on = false;
-        if (std::string why = boolProblem(value, on); !why.empty()) fail(path, key, why);
-        else if (key == "active") o->setActive(on);
-        else if (on) keep_.push_back(o);
+        if (std::string why = boolProblem(value, on); !why.empty())
+          fail(path, key, why);
+        else if (key == "active")
+          o->setActive(on);
+        else if (on)
+          keep_.push_back(o);
       } else if (key == "position") {
         float f[3] = {0, 0, 0};
         Ctx c(*this, path, key);
@@ -105,9 +112,12 @@ class FileLoader final : public LoadContext {
           o->transform().setLocalPosition({f[0], f[1], f[2]});
       } else if (key == "rotation") {
         float degrees = 0;
-        if (!value.is_number()) fail(path, key, "expected degrees");
-        else if (std::string why = floatProblem(value, degrees); !why.empty()) fail(path, key, why);
-        else o->transform().setLocalRotation(degrees);
+        if (!value.is_number())
+          fail(path, key, "expected degrees");
+        else if (std::string why = floatProblem(value, degrees); !why.empty())
+          fail(path, key, why);
+        else
+          o->transform().setLocalRotation(degrees);
       } else if (key == "scale") {
         float f[3] = {1, 1, 1};
         Ctx c(*this, path, key);
@@ -140,7 +150,8 @@ class FileLoader final : public LoadContext {
     // Keys come in alphabetical order; children are built after the parent's
     // components so that they are created later and paint over the parent.
     if (auto ch = j.find("children"); ch != j.end()) {
-      if (!ch->is_array()) fail(path, "children", "expected an array of objects");
+      if (!ch->is_array())
+        fail(path, "children", "expected an array of objects");
       else
         for (auto& c : *ch) build(c, o, path, depth + 1);
     }
@@ -155,8 +166,10 @@ class FileLoader final : public LoadContext {
         if (key == "enabled") {
           bool on = false;
           std::string why = boolProblem(value, on);
-          if (!why.empty()) fail(p.path, c->type().name + ".enabled", why);
-          else c->setEnabled(on);
+          if (!why.empty())
+            fail(p.path, c->type().name + ".enabled", why);
+          else
+            c->setEnabled(on);
           continue;
         }
         const FieldDesc* f = c->type().field(key);
@@ -200,8 +213,7 @@ class FileLoader final : public LoadContext {
     size_t slash = path.find('/');
     std::string_view top = path.substr(0, slash);
     for (GameObject* t : tops_)
-      if (t->name() == top)
-        return slash == std::string_view::npos ? t : t->findChild(path.substr(slash + 1));
+      if (t->name() == top) return slash == std::string_view::npos ? t : t->findChild(path.substr(slash + 1));
     return nullptr;
   }
   GameObject* resolveTemplate(std::string_view name) override { return w_.loadTemplate(name); }
@@ -232,7 +244,8 @@ class FileLoader final : public LoadContext {
  private:
   // Adds the object path and field to errors reported by field loaders.
   struct Ctx final : LoadContext {
-    Ctx(FileLoader& l, std::string path, std::string field) : l(l), path(std::move(path)), field(std::move(field)) {}
+    Ctx(FileLoader& l, std::string path, std::string field)
+        : l(l), path(std::move(path)), field(std::move(field)) {}
     GameObject* resolveObject(std::string_view p) override { return l.resolveObject(p); }
     GameObject* resolveTemplate(std::string_view n) override { return l.resolveTemplate(n); }
     bool hasName(NameKind k, std::string_view n) override { return l.hasName(k, n); }
@@ -326,7 +339,8 @@ bool buildSceneText(World& world, std::string_view text, const std::string& file
   return true;
 }
 
-bool buildSceneFile(World& world, const std::string& path, std::vector<GameObject*>& roots, std::string& error) {
+bool buildSceneFile(World& world, const std::string& path, std::vector<GameObject*>& roots,
+                    std::string& error) {
   std::string text;
   if (!readTextFile(path, text, error)) return false;
   return buildSceneText(world, text, path, roots, error);
@@ -357,7 +371,8 @@ GameObject* buildTemplateText(World& world, std::string_view text, const std::st
   return root;
 }
 
-GameObject* buildTemplateFile(World& world, const std::string& path, const std::string& name, std::string& error) {
+GameObject* buildTemplateFile(World& world, const std::string& path, const std::string& name,
+                              std::string& error) {
   std::string text;
   if (!readTextFile(path, text, error)) return nullptr;
   return buildTemplateText(world, text, path, name, error);

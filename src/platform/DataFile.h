@@ -39,11 +39,13 @@ class GameObject;
 
 // Builds the objects of a scene file outside the scene (templates until the
 // caller puts them in the scene). Creation does not run.
-bool buildSceneFile(World& world, const std::string& path, std::vector<GameObject*>& roots, std::string& error);
+bool buildSceneFile(World& world, const std::string& path, std::vector<GameObject*>& roots,
+                    std::string& error);
 bool buildSceneText(World& world, std::string_view text, const std::string& fileName,
                     std::vector<GameObject*>& roots, std::string& error);
 // Builds a template file; the root keeps the name given unless the file names it.
-GameObject* buildTemplateFile(World& world, const std::string& path, const std::string& name, std::string& error);
+GameObject* buildTemplateFile(World& world, const std::string& path, const std::string& name,
+                              std::string& error);
 GameObject* buildTemplateText(World& world, std::string_view text, const std::string& fileName,
                               const std::string& name, std::string& error);
 

@@ -53,10 +53,11 @@ struct FieldCodec<M, std::enable_if_t<std::is_integral_v<M> && !std::is_same_v<M
   static std::string name() { return "int"; }
   static void load(M& v, const nlohmann::json& j, LoadContext& ctx) {
     long long i = 0;
-    std::string why = integerProblem(j, static_cast<long long>(std::numeric_limits<M>::min()),
-                                     static_cast<long long>(std::min<unsigned long long>(
-                                         std::numeric_limits<M>::max(), std::numeric_limits<long long>::max())),
-                                     i);
+    std::string why =
+        integerProblem(j, static_cast<long long>(std::numeric_limits<M>::min()),
+                       static_cast<long long>(std::min<unsigned long long>(
+                           std::numeric_limits<M>::max(), std::numeric_limits<long long>::max())),
+                       i);
     if (!why.empty()) return ctx.error(why);
     v = static_cast<M>(i);
   }
@@ -121,9 +122,11 @@ template <NameKind K>
 struct FieldCodec<CheckedName<K>> {
   static std::string name() { return nameKindLabel(K); }
   static void load(CheckedName<K>& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_string()) return ctx.error(std::string("expected a ") + nameKindLabel(K) + " name, got " + j.type_name());
+    if (!j.is_string())
+      return ctx.error(std::string("expected a ") + nameKindLabel(K) + " name, got " + j.type_name());
     std::string s = j.get<std::string>();
-    if (!s.empty() && !ctx.hasName(K, s)) return ctx.error(std::string("unknown ") + nameKindLabel(K) + " '" + s + "'");
+    if (!s.empty() && !ctx.hasName(K, s))
+      return ctx.error(std::string("unknown ") + nameKindLabel(K) + " '" + s + "'");
     v.value = std::move(s);
   }
   static void copy(CheckedName<K>& to, const CheckedName<K>& from, const CopyContext&) { to = from; }
@@ -281,14 +284,19 @@ class TypeBuilder {
     if constexpr (sizeof...(A) == 0) {
       o.arg = ArgKind::None;
       o.call = [fn](Component& c, const OpArg&) {
-        if constexpr (std::is_void_v<R>) (static_cast<T&>(c).*fn)();
-        else finish(c, (static_cast<T&>(c).*fn)());
+        if constexpr (std::is_void_v<R>)
+          (static_cast<T&>(c).*fn)();
+        else
+          finish(c, (static_cast<T&>(c).*fn)());
       };
     } else {
       using Arg = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
-      if constexpr (std::is_same_v<Arg, bool>) o.arg = ArgKind::Bool;
-      else if constexpr (std::is_integral_v<Arg>) o.arg = ArgKind::Int;
-      else if constexpr (std::is_floating_point_v<Arg>) o.arg = ArgKind::Float;
+      if constexpr (std::is_same_v<Arg, bool>)
+        o.arg = ArgKind::Bool;
+      else if constexpr (std::is_integral_v<Arg>)
+        o.arg = ArgKind::Int;
+      else if constexpr (std::is_floating_point_v<Arg>)
+        o.arg = ArgKind::Float;
       else {
         static_assert(std::is_same_v<Arg, std::string>, "argument must be int, float, bool or string");
         o.arg = ArgKind::String;
@@ -300,13 +308,17 @@ class TypeBuilder {
         } else if constexpr (std::is_integral_v<Arg>) {
           if (auto* p = std::get_if<int>(&a)) v = static_cast<Arg>(*p);
         } else if constexpr (std::is_floating_point_v<Arg>) {
-          if (auto* p = std::get_if<float>(&a)) v = *p;
-          else if (auto* q = std::get_if<int>(&a)) v = static_cast<Arg>(*q);
+          if (auto* p = std::get_if<float>(&a))
+            v = *p;
+          else if (auto* q = std::get_if<int>(&a))
+            v = static_cast<Arg>(*q);
         } else {
           if (auto* p = std::get_if<std::string>(&a)) v = *p;
         }
-        if constexpr (std::is_void_v<R>) (static_cast<T&>(c).*fn)(v);
-        else finish(c, (static_cast<T&>(c).*fn)(v));
+        if constexpr (std::is_void_v<R>)
+          (static_cast<T&>(c).*fn)(v);
+        else
+          finish(c, (static_cast<T&>(c).*fn)(v));
       };
     }
     d_.ops.push_back(std::move(o));
@@ -360,7 +372,5 @@ bool registerComponent(const char* name, bool abstract = false) {
 // Registers a component type under its C++ name. Use once, in the type's .cpp,
 // at namespace scope. The type must have a public default constructor (or
 // befriend rf::registerComponent) and a static describe(TypeBuilder<T>&).
-#define RF_COMPONENT(T) \
-  static const bool rf_registered_##T = ::rf::registerComponent<T>(#T);
-#define RF_ABSTRACT_COMPONENT(T) \
-  static const bool rf_registered_##T = ::rf::registerComponent<T>(#T, true);
+#define RF_COMPONENT(T) static const bool rf_registered_##T = ::rf::registerComponent<T>(#T);
+#define RF_ABSTRACT_COMPONENT(T) static const bool rf_registered_##T = ::rf::registerComponent<T>(#T, true);

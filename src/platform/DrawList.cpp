@@ -12,13 +12,9 @@ UiCanvas UiCanvas::fit(Rect pixels) {
   return c;
 }
 
-Vec2 UiCanvas::size() const {
-  return {pixels.w / scale, pixels.h / scale};
-}
+Vec2 UiCanvas::size() const { return {pixels.w / scale, pixels.h / scale}; }
 
-Vec2 UiCanvas::toScreen(Vec2 r) const {
-  return {pixels.x + r.x * scale, pixels.y + r.y * scale};
-}
+Vec2 UiCanvas::toScreen(Vec2 r) const { return {pixels.x + r.x * scale, pixels.y + r.y * scale}; }
 
 std::string_view DrawList::text(const DrawItem& item) const {
   if (item.kind != DrawKind::Text || item.textBegin + item.textSize > text_.size()) return {};

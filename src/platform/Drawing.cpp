@@ -59,7 +59,8 @@ PictureId PictureIdCache::get(const PictureName& name) {
 
 ScreenSize ScreenSize::current() {
   int w = input().screenWidth(), h = input().screenHeight();
-  if (w <= 0 || h <= 0) return {static_cast<int>(UiCanvas::kReferenceWidth), static_cast<int>(UiCanvas::kReferenceHeight)};
+  if (w <= 0 || h <= 0)
+    return {static_cast<int>(UiCanvas::kReferenceWidth), static_cast<int>(UiCanvas::kReferenceHeight)};
   return {w, h};
 }
 
@@ -254,7 +255,8 @@ Camera* Camera::main() { return World::hasCurrent() ? mainCameraOf(World::curren
 
 RF_SYSTEM(100, [](World& w) { return std::make_unique<DrawSystem>(w); })
 
-DrawItem& DrawSystem::add(DrawLayer layer, DrawKind kind, int sortingOrder, uint32_t sequence, uint16_t part) {
+DrawItem& DrawSystem::add(DrawLayer layer, DrawKind kind, int sortingOrder, uint32_t sequence,
+                          uint16_t part) {
   DrawItem& it = list_.items_.emplace_back();
   it.layer = layer;
   it.kind = kind;
@@ -336,7 +338,8 @@ void DrawSystem::beforeDraw() {
   Rect view = l.worldView_;
   l.items_.erase(std::remove_if(l.items_.begin(), l.items_.end(),
                                 [&](const DrawItem& it) {
-                                  return it.layer == DrawLayer::World && (!camera || !overlaps(boundsOf(it), view));
+                                  return it.layer == DrawLayer::World &&
+                                         (!camera || !overlaps(boundsOf(it), view));
                                 }),
                  l.items_.end());
   // Keys are unique (a component's sequence and part), so the order is total

@@ -35,8 +35,6 @@ void HingeJoint::setConnectedBody(Body* body) {
   if (physics_) physics_->releaseHinge(*this);
 }
 
-Vec2 HingeJoint::worldAnchor() const {
-  return transform().transformPoint(anchor_);
-}
+Vec2 HingeJoint::worldAnchor() const { return transform().transformPoint(anchor_); }
 
 }  // namespace rf

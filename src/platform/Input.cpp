@@ -47,9 +47,7 @@ void Input::Edges::advance() {
   }
 }
 
-Input::Input() {
-  buttons_.reserve(16);
-}
+Input::Input() { buttons_.reserve(16); }
 
 const Input::Button* Input::findButton(std::string_view name) const {
   for (const Button& b : buttons_)
@@ -57,9 +55,7 @@ const Input::Button* Input::findButton(std::string_view name) const {
   return nullptr;
 }
 
-Input::Button& Input::button(std::string_view name) {
-  return buttons_[addButton(name)];
-}
+Input::Button& Input::button(std::string_view name) { return buttons_[addButton(name)]; }
 
 int Input::addButton(std::string_view name) {
   if (const Button* b = findButton(name)) return static_cast<int>(b - buttons_.data());
@@ -103,13 +99,9 @@ void Input::setPointerButton(bool down) {
   pointer_.change();
 }
 
-void Input::setPointerPosition(Vec2 screenPixels) {
-  pointerFed_ = screenPixels;
-}
+void Input::setPointerPosition(Vec2 screenPixels) { pointerFed_ = screenPixels; }
 
-void Input::setUiHitTest(UiHitTest test) {
-  uiHitTest = test;
-}
+void Input::setUiHitTest(UiHitTest test) { uiHitTest = test; }
 
 void Input::bindMouseButton(int mouseButton, std::string_view name) {
   if (mouseButton < 0 || mouseButton >= kMouseButtons) return;
@@ -193,13 +185,9 @@ void Input::endTouch(int id, Vec2 position, bool canceled) {
   }
 }
 
-void Input::touchEnded(int id, Vec2 screenPixels) {
-  endTouch(id, screenPixels, false);
-}
+void Input::touchEnded(int id, Vec2 screenPixels) { endTouch(id, screenPixels, false); }
 
-void Input::touchCanceled(int id, Vec2 screenPixels) {
-  endTouch(id, screenPixels, true);
-}
+void Input::touchCanceled(int id, Vec2 screenPixels) { endTouch(id, screenPixels, true); }
 
 void Input::setScreenSize(int width, int height) {
   screenW_ = width;
@@ -265,12 +253,8 @@ const Touch& Input::touch(int index) const {
   return touches_[index].shown;
 }
 
-Input& input() {
-  return installed ? *installed : defaultInput();
-}
+Input& input() { return installed ? *installed : defaultInput(); }
 
-void installInput(Input* instance) {
-  installed = instance;
-}
+void installInput(Input* instance) { installed = instance; }
 
 }  // namespace rf

@@ -34,9 +34,7 @@ std::string printable(std::string_view s) {
 }
 }  // namespace
 
-std::string inQuotes(std::string_view s) {
-  return "'" + printable(s) + "'";
-}
+std::string inQuotes(std::string_view s) { return "'" + printable(s) + "'"; }
 
 std::string formatNumber(double v) {
   std::ostringstream s;

@@ -30,10 +30,14 @@ using ControllerName = CheckedName<NameKind::Controller>;
 
 inline const char* nameKindLabel(NameKind k) {
   switch (k) {
-    case NameKind::Clip: return "sound clip";
-    case NameKind::Picture: return "picture";
-    case NameKind::Controller: return "animation controller";
-    case NameKind::Font: return "font";
+    case NameKind::Clip:
+      return "sound clip";
+    case NameKind::Picture:
+      return "picture";
+    case NameKind::Controller:
+      return "animation controller";
+    case NameKind::Font:
+      return "font";
   }
   return "name";
 }

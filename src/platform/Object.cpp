@@ -78,7 +78,8 @@ void Transform::setPosition(Vec3 w) {
   Vec3 pp = pt.position();
   Vec3 ps = pt.lossyScale();
   Vec2 off = rotated({w.x - pp.x, w.y - pp.y}, -pt.rotation());
-  setLocalPosition({ps.x != 0 ? off.x / ps.x : 0, ps.y != 0 ? off.y / ps.y : 0, ps.z != 0 ? (w.z - pp.z) / ps.z : 0});
+  setLocalPosition(
+      {ps.x != 0 ? off.x / ps.x : 0, ps.y != 0 ? off.y / ps.y : 0, ps.z != 0 ? (w.z - pp.z) / ps.z : 0});
 }
 
 void Transform::setRotation(float d) {

@@ -36,28 +36,16 @@ constexpr float kFlatNormalY = 0.9998f;
 // (45 degrees).
 constexpr float kSupportNormalY = 0.7071f;
 
-b2Vec2 toB2(Vec2 v) {
-  return b2Vec2(v.x, v.y);
-}
-Vec2 fromB2(const b2Vec2& v) {
-  return {v.x, v.y};
-}
+b2Vec2 toB2(Vec2 v) { return b2Vec2(v.x, v.y); }
+Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
-uint32_t keyOf(HandleId h) {
-  return h.index;
-}
+uint32_t keyOf(HandleId h) { return h.index; }
 
-Collider* colliderOf(b2Fixture* f) {
-  return reinterpret_cast<Collider*>(f->GetUserData().pointer);
-}
+Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
 
-bool isAlive(HandleId id, const Component* c) {
-  return handles().resolve(id) == static_cast<const void*>(c);
-}
+bool isAlive(HandleId id, const Component* c) { return handles().resolve(id) == static_cast<const void*>(c); }
 
-bool nearlyEqual(float a, float b) {
-  return std::fabs(a - b) <= 4e-6f * std::max(1.0f, std::fabs(a));
-}
+bool nearlyEqual(float a, float b) { return std::fabs(a - b) <= 4e-6f * std::max(1.0f, std::fabs(a)); }
 
 bool sameAngle(float a, float b) {
   return std::fabs(std::remainder(a - b, 2.0f * 3.14159265358979323846f)) <= 1e-5f;
@@ -508,12 +496,8 @@ Physics& Physics::of(World& world) {
   return *p;
 }
 
-Vec2 Physics::gravity() const {
-  return fromB2(world_->GetGravity());
-}
-void Physics::setGravity(Vec2 g) {
-  world_->SetGravity(toB2(g));
-}
+Vec2 Physics::gravity() const { return fromB2(world_->GetGravity()); }
+void Physics::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }
 
 void Physics::fixedStep(float dt) {
   flushPending();
@@ -979,9 +963,7 @@ bool Physics::cancelPendingEnter(const Pair& p) {
   return false;
 }
 
-bool Physics::pairStands(const Pair& p) const {
-  return pairs_.find(p.key) >= 0;
-}
+bool Physics::pairStands(const Pair& p) const { return pairs_.find(p.key) >= 0; }
 
 // ---- the pair set ----
 

@@ -4,9 +4,12 @@ namespace rf {
 
 const char* toString(VideoResult r) {
   switch (r) {
-    case VideoResult::Failed: return "Failed";
-    case VideoResult::Skipped: return "Skipped";
-    case VideoResult::Finished: return "Finished";
+    case VideoResult::Failed:
+      return "Failed";
+    case VideoResult::Skipped:
+      return "Skipped";
+    case VideoResult::Finished:
+      return "Finished";
   }
   return "?";
 }

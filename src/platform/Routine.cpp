@@ -49,7 +49,7 @@ void* RoutinePool::allocate(std::size_t size) {
     head = b->next;
     return b;
   }
-  return ::operator new(cls * kStep);
+  return ::operator new(cls* kStep);
 }
 
 void RoutinePool::deallocate(void* ptr, std::size_t size) noexcept {

@@ -63,14 +63,21 @@ void RoutineScheduler::resume(uint32_t index) {
   }
   s.wait = h.promise().wait;
   switch (s.wait.kind) {
-    case WaitKind::GameSeconds: s.wakeAt = time_.time + s.wait.value; break;
-    case WaitKind::RealSeconds: s.wakeAt = time_.realTime + s.wait.value; break;
-    case WaitKind::NextFrame: s.frameMark = time_.frameCount; break;
+    case WaitKind::GameSeconds:
+      s.wakeAt = time_.time + s.wait.value;
+      break;
+    case WaitKind::RealSeconds:
+      s.wakeAt = time_.realTime + s.wait.value;
+      break;
+    case WaitKind::NextFrame:
+      s.frameMark = time_.frameCount;
+      break;
     case WaitKind::EndOfFrame:
       s.frameMark = time_.frameCount + (endOfFramePass_ ? 1 : 0);
       ++endOfFrameWaiters_;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -138,12 +145,18 @@ void RoutineScheduler::cancelInvokes(Component& owner) {
 
 bool RoutineScheduler::isReady(const Slot& s, bool endOfFrame) const {
   switch (s.wait.kind) {
-    case WaitKind::GameSeconds: return !endOfFrame && time_.time + kTimeEpsilon >= s.wakeAt;
-    case WaitKind::RealSeconds: return !endOfFrame && time_.realTime + kTimeEpsilon >= s.wakeAt;
-    case WaitKind::NextFrame: return !endOfFrame && time_.frameCount > s.frameMark;
-    case WaitKind::EndOfFrame: return endOfFrame && time_.frameCount >= s.frameMark;
-    case WaitKind::Routine: return !endOfFrame && !isRunning(s.wait.other);
-    case WaitKind::None: return !endOfFrame;
+    case WaitKind::GameSeconds:
+      return !endOfFrame && time_.time + kTimeEpsilon >= s.wakeAt;
+    case WaitKind::RealSeconds:
+      return !endOfFrame && time_.realTime + kTimeEpsilon >= s.wakeAt;
+    case WaitKind::NextFrame:
+      return !endOfFrame && time_.frameCount > s.frameMark;
+    case WaitKind::EndOfFrame:
+      return endOfFrame && time_.frameCount >= s.frameMark;
+    case WaitKind::Routine:
+      return !endOfFrame && !isRunning(s.wait.other);
+    case WaitKind::None:
+      return !endOfFrame;
   }
   return false;
 }

@@ -27,7 +27,8 @@ bool RunState::push(RunValue v) {
 
 const std::vector<RunValue>& RunState::all() {
   if (!sorted) {
-    std::sort(values().begin(), values().end(), [](const RunValue& a, const RunValue& b) { return a.name < b.name; });
+    std::sort(values().begin(), values().end(),
+              [](const RunValue& a, const RunValue& b) { return a.name < b.name; });
     sorted = true;
   }
   return values();
@@ -40,8 +41,10 @@ uint64_t RunState::hash() {
     std::visit(
         [&](auto* p) {
           using T = std::remove_pointer_t<decltype(p)>;
-          if constexpr (std::is_same_v<T, std::string>) h = mix(h, p->data(), p->size());
-          else h = mix(h, p, sizeof(T));
+          if constexpr (std::is_same_v<T, std::string>)
+            h = mix(h, p->data(), p->size());
+          else
+            h = mix(h, p, sizeof(T));
         },
         v.target);
   }

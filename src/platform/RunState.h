@@ -54,4 +54,5 @@ class RunState {
 #define RF_RUN_CAT(a, b) RF_RUN_CAT2(a, b)
 // RF_RUN_VALUE(PlayerController, SpeedGlobal) lists PlayerController::SpeedGlobal.
 #define RF_RUN_VALUE(Class, field) \
-  static const bool RF_RUN_CAT(rf_run_value_, __LINE__) = ::rf::RunState::add(#Class "." #field, &Class::field);
+  static const bool RF_RUN_CAT(rf_run_value_, __LINE__) = \
+      ::rf::RunState::add(#Class "." #field, &Class::field);

@@ -29,9 +29,7 @@ constexpr std::string_view kTempName = "settings.json.tmp";
 constexpr std::string_view kFormat = "runfire-settings";
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 
-std::string errorText(int err) {
-  return std::error_code(err, std::generic_category()).message();
-}
+std::string errorText(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 class PosixFileOps final : public SettingsStore::FileOps {
  public:
@@ -272,9 +270,7 @@ void appendMembers(std::string& out, const Map& map, const char* first, const ch
   }
 }
 
-void appendIntValue(std::string& out, int v) {
-  out += std::to_string(v);
-}
+void appendIntValue(std::string& out, int v) { out += std::to_string(v); }
 
 uint64_t checksumOf(const std::map<std::string, int, std::less<>>& ints,
                     const std::map<std::string, float, std::less<>>& floats) {
@@ -681,8 +677,6 @@ SettingsStore& settings() {
   return store ? *store : memoryOnly;
 }
 
-void installSettings(SettingsStore* store) {
-  installedStore().store(store, std::memory_order_release);
-}
+void installSettings(SettingsStore* store) { installedStore().store(store, std::memory_order_release); }
 
 }  // namespace rf

@@ -237,8 +237,8 @@ bool synthesizeFile(const std::string& path, Pcm& out, std::string& error, int s
 
 bool ClipStore::load(const std::string& assetRoot, std::string& error, int sampleRate) {
   return loadFolder(assetRoot, "sound", ".json", error,
-                    [sampleRate](const std::filesystem::path&, const std::vector<std::filesystem::path>& files,
-                                 std::vector<std::string>&) {
+                    [sampleRate](const std::filesystem::path&,
+                                 const std::vector<std::filesystem::path>& files, std::vector<std::string>&) {
                       // Files are independent: synthesize them on a few threads
                       // (the music tracks are most of the work).
                       std::vector<Built> built(files.size());

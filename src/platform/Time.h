@@ -20,8 +20,8 @@ struct Time {
   double deltaTime = 0;          // scaled frame time; the fixed step inside physics steps
   double unscaledDeltaTime = 0;  // real frame time (capped)
   double timeScale = 1;
-  double time = 0;               // game seconds since the world started
-  double realTime = 0;           // real seconds since the world started
+  double time = 0;      // game seconds since the world started
+  double realTime = 0;  // real seconds since the world started
   uint64_t frameCount = 0;
   bool inPhysicsStep = false;
 };

@@ -11,11 +11,16 @@ namespace rf {
 
 const char* argKindName(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "no argument";
-    case ArgKind::Int: return "an int";
-    case ArgKind::Float: return "a float";
-    case ArgKind::String: return "a string";
-    case ArgKind::Bool: return "a bool";
+    case ArgKind::None:
+      return "no argument";
+    case ArgKind::Int:
+      return "an int";
+    case ArgKind::Float:
+      return "a float";
+    case ArgKind::String:
+      return "a string";
+    case ArgKind::Bool:
+      return "a bool";
   }
   return "?";
 }
@@ -54,9 +59,12 @@ bool parseOpArg(ArgKind kind, std::string_view text, OpArg& out) {
       out = std::string(text);
       return true;
     case ArgKind::Bool:
-      if (text == "true" || text == "1") out = true;
-      else if (text == "false" || text == "0") out = false;
-      else return false;
+      if (text == "true" || text == "1")
+        out = true;
+      else if (text == "false" || text == "0")
+        out = false;
+      else
+        return false;
       return true;
     case ArgKind::Int: {
       int v = 0;

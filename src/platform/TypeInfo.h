@@ -80,8 +80,8 @@ struct TypeDesc {
   std::string name;
   uint32_t id = 0;  // dense, from 1
   std::type_index cppType = typeid(void);
-  std::type_index baseType = typeid(void);  // the described base, or void
-  mutable const TypeDesc* base = nullptr;   // resolved on first use
+  std::type_index baseType = typeid(void);             // the described base, or void
+  mutable const TypeDesc* base = nullptr;              // resolved on first use
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract bases
   unsigned hooks = 0;
   std::vector<FieldDesc> fields;

@@ -51,14 +51,21 @@ bool fitArg(ArgKind kind, OpArg& arg, std::string& error) {
   }
   bool ok = false;
   switch (kind) {
-    case ArgKind::Int: ok = std::holds_alternative<int>(arg); break;
+    case ArgKind::Int:
+      ok = std::holds_alternative<int>(arg);
+      break;
     case ArgKind::Float:
       if (auto* i = std::get_if<int>(&arg)) arg = static_cast<float>(*i);
       ok = std::holds_alternative<float>(arg);
       break;
-    case ArgKind::String: ok = std::holds_alternative<std::string>(arg); break;
-    case ArgKind::Bool: ok = std::holds_alternative<bool>(arg); break;
-    case ArgKind::None: break;
+    case ArgKind::String:
+      ok = std::holds_alternative<std::string>(arg);
+      break;
+    case ArgKind::Bool:
+      ok = std::holds_alternative<bool>(arg);
+      break;
+    case ArgKind::None:
+      break;
   }
   if (!ok) error = std::string("the operation takes ") + argKindName(kind);
   return ok;
@@ -109,7 +116,8 @@ struct FieldCodec<UiCall> {
       return;
     }
     if (!j.is_object())
-      return ctx.error(std::string("expected {\"target\": path, \"call\": \"Type.operation\"}, got ") + j.type_name());
+      return ctx.error(std::string("expected {\"target\": path, \"call\": \"Type.operation\"}, got ") +
+                       j.type_name());
     for (auto it = j.begin(); it != j.end(); ++it)
       if (it.key() != "target" && it.key() != "call" && it.key() != "arg")
         return ctx.error("unknown key '" + it.key() + "' in a call (target, call, arg)");
@@ -120,11 +128,17 @@ struct FieldCodec<UiCall> {
     if (!target) return;
     OpArg arg;
     if (auto a = j.find("arg"); a != j.end()) {
-      if (a->is_boolean()) arg = a->get<bool>();
-      else if (a->is_number_integer()) arg = a->get<int>();
-      else if (a->is_number()) arg = a->get<float>();
-      else if (a->is_string()) arg = a->get<std::string>();
-      else return ctx.error(std::string("a call's \"arg\" is a number, a bool or a string, got ") + a->type_name());
+      if (a->is_boolean())
+        arg = a->get<bool>();
+      else if (a->is_number_integer())
+        arg = a->get<int>();
+      else if (a->is_number())
+        arg = a->get<float>();
+      else if (a->is_string())
+        arg = a->get<std::string>();
+      else
+        return ctx.error(std::string("a call's \"arg\" is a number, a bool or a string, got ") +
+                         a->type_name());
     }
     std::string error;
     if (!fillCall(v, *target, c->get<std::string>(), std::move(arg), error)) ctx.error(error);
@@ -494,11 +508,16 @@ void UiSystem::setFocus(Button* b) {
 
 bool UiSystem::moveFocus(const DrawSystem& ds, const Input& in) {
   Vec2 dir;
-  if (in.isButtonPressed(kFocusUp)) dir = {0, 1};
-  else if (in.isButtonPressed(kFocusDown)) dir = {0, -1};
-  else if (in.isButtonPressed(kFocusLeft)) dir = {-1, 0};
-  else if (in.isButtonPressed(kFocusRight)) dir = {1, 0};
-  else return false;
+  if (in.isButtonPressed(kFocusUp))
+    dir = {0, 1};
+  else if (in.isButtonPressed(kFocusDown))
+    dir = {0, -1};
+  else if (in.isButtonPressed(kFocusLeft))
+    dir = {-1, 0};
+  else if (in.isButtonPressed(kFocusRight))
+    dir = {1, 0};
+  else
+    return false;
 
   Button* from = focused_.get();
   if (from && !canFocus(ds, *from)) from = nullptr;

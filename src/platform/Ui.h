@@ -119,10 +119,10 @@ class UiRect : public Component {
 
   // What the layout gives this rectangle on a canvas.
   struct Layout {
-    Rect canvasRect;  // as painted, in reference pixels of the canvas
-    Rect screenRect;  // as painted, in screen pixels
+    Rect canvasRect;                        // as painted, in reference pixels of the canvas
+    Rect screenRect;                        // as painted, in screen pixels
     bool mirrorX = false, mirrorY = false;  // a negative scale turned it over
-    Vec2 scale{1, 1};  // the scales of this object and its UiRect parents multiplied
+    Vec2 scale{1, 1};                       // the scales of this object and its UiRect parents multiplied
     int sortingOrder = 0;
   };
   // On the given canvas. Within one drawing step (stamp = the DrawSystem's
@@ -155,11 +155,11 @@ class UiElement : public Drawable {
   // Where the element is painted this build.
   struct Placement {
     DrawLayer layer = DrawLayer::Ui;
-    Rect rect;             // screen pixels, or world units in the world
-    Vec2 origin;           // world elements rotate about the object's position
+    Rect rect;    // screen pixels, or world units in the world
+    Vec2 origin;  // world elements rotate about the object's position
     float rotation = 0;
     bool mirrorX = false, mirrorY = false;
-    float pointSize = 1;   // pixels (or world units) per font point
+    float pointSize = 1;  // pixels (or world units) per font point
     int sortingOrder = 0;
   };
 

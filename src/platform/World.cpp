@@ -1,9 +1,9 @@
 #include "platform/World.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <malloc.h>
 #include <unordered_map>
 
 #include "platform/Input.h"

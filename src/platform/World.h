@@ -279,7 +279,9 @@ inline void destroy(GameObject& o, double delay = 0) { world().destroy(o, delay)
 inline GameObject& instantiate(GameObject& t, Vec3 p, float rot, GameObject* parent = nullptr) {
   return world().instantiate(t, p, rot, parent);
 }
-inline GameObject& instantiate(GameObject& t, GameObject* parent = nullptr) { return world().instantiate(t, parent); }
+inline GameObject& instantiate(GameObject& t, GameObject* parent = nullptr) {
+  return world().instantiate(t, parent);
+}
 template <class T>
 T* findComponent() {
   return world().findComponent<T>();

@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "level/SpawnCenario.h"
 #include "platform/Describe.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
-#include "game/StoredKeys.h"
-#include "game/TextoNumero.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(Ads)

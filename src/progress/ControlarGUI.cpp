@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "game/TextoNumero.h"
 #include "platform/Describe.h"
 #include "platform/Drawing.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
 #include "progress/GuiController.h"
-#include "game/TextoNumero.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(ControlarGUI)

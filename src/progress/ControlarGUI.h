@@ -72,7 +72,7 @@ class ControlarGUI : public rf::Component {
   // time stops and the panel shows, except once the runner is dead or the
   // game-over screen is open (nothing happens then).
   void Pause();
-  void Play();   // time runs, pause panel hidden
+  void Play();  // time runs, pause panel hidden
   // Time runs; 1 goes to "Jogo", 2 to "UpGrade", other values nowhere.
   void LoadAddOnClick(int level);
   void Tutorial();  // tutorial panel shown

@@ -1,11 +1,11 @@
 #include "progress/GameOver.h"
 
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "platform/Describe.h"
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
 #include "progress/GuiController.h"
-#include "game/StoredKeys.h"
-#include "game/TextoNumero.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(GameOver)

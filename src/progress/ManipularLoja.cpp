@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdio>
 
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "platform/Describe.h"
 #include "platform/Log.h"
 #include "progress/GuiController.h"
-#include "game/StoredKeys.h"
-#include "game/TextoNumero.h"
 
 RF_COMPONENT(ManipularLoja)
 
@@ -61,9 +61,7 @@ int ManipularLoja::preco(int nivel) {
   }
 }
 
-int ManipularLoja::nivelValor(int nivel) {
-  return preco(nivel - 1);
-}
+int ManipularLoja::nivelValor(int nivel) { return preco(nivel - 1); }
 
 std::string_view ManipularLoja::chaveNivel(int i) {
   return i >= 0 && i < kAtributos ? kAtributo[i].nivel : "";

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "game/StoredKeys.h"
+#include "game/TextoNumero.h"
 #include "platform/Describe.h"
 #include "platform/ProgramExit.h"
 #include "platform/World.h"
-#include "game/StoredKeys.h"
-#include "game/TextoNumero.h"
 #include "progress/GuiController.h"
 
 RF_COMPONENT(MenuScreen)
@@ -41,6 +41,4 @@ void MenuScreen::PerguntarSair() {
 
 void MenuScreen::Sair() { rf::requestProgramExit(); }
 
-void MenuScreen::onActivate() {
-  Mostrar();
-}
+void MenuScreen::onActivate() { Mostrar(); }

@@ -25,9 +25,9 @@ class TypeBuilder;
 class MenuScreen : public rf::Component {
  public:
   // ---- scene data ----
-  rf::Ref<rf::Text> recorde;                // the best distance
-  rf::Ref<rf::Text> moedas;                 // the coins owned
-  rf::Ref<rf::GameObject> confirmarSair;    // the quit question, inactive until asked
+  rf::Ref<rf::Text> recorde;              // the best distance
+  rf::Ref<rf::Text> moedas;               // the coins owned
+  rf::Ref<rf::GameObject> confirmarSair;  // the quit question, inactive until asked
 
   static void describe(rf::TypeBuilder<MenuScreen>& d);
 

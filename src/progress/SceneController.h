@@ -27,8 +27,8 @@
 
 #include <string>
 
-#include "platform/Routine.h"
 #include "game/Singleton.h"
+#include "platform/Routine.h"
 
 namespace rf {
 template <class T>

@@ -5,10 +5,6 @@
 
 RF_COMPONENT(Temporario)
 
-void Temporario::describe(rf::TypeBuilder<Temporario>& d) {
-  d.field("tempo", &Temporario::tempo);
-}
+void Temporario::describe(rf::TypeBuilder<Temporario>& d) { d.field("tempo", &Temporario::tempo); }
 
-void Temporario::onCreate() {
-  rf::destroy(gameObject(), tempo);
-}
+void Temporario::onCreate() { rf::destroy(gameObject(), tempo); }

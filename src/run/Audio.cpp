@@ -8,6 +8,4 @@ rf::Ref<rf::SoundSource> Audio::play;
 
 void Audio::describe(rf::TypeBuilder<Audio>&) {}
 
-void Audio::onCreate() {
-  play = getComponent<rf::SoundSource>();
-}
+void Audio::onCreate() { play = getComponent<rf::SoundSource>(); }

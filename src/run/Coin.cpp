@@ -1,12 +1,10 @@
 #include "run/Coin.h"
 
-#include "platform/Describe.h"
 #include "game/StoredKeys.h"
+#include "platform/Describe.h"
 
 RF_COMPONENT(Coin)
 
 void Coin::describe(rf::TypeBuilder<Coin>&) {}
 
-void Coin::onCreate() {
-  rf::settings().setFloat(StoredKeys::Coins, 11343);
-}
+void Coin::onCreate() { rf::settings().setFloat(StoredKeys::Coins, 11343); }

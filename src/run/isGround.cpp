@@ -12,22 +12,14 @@ constexpr float kStrongFall = -17;
 constexpr float kBounce = 1000;
 constexpr float kStrongBounce = 1200;
 
-bool isRow(int layer) {
-  return layer == 9 || layer == 10 || layer == 11 || layer == 14;
-}
+bool isRow(int layer) { return layer == 9 || layer == 10 || layer == 11 || layer == 14; }
 }  // namespace
 
-void isGround::describe(rf::TypeBuilder<isGround>& d) {
-  d.field("RgbPlayer", &isGround::RgbPlayer);
-}
+void isGround::describe(rf::TypeBuilder<isGround>& d) { d.field("RgbPlayer", &isGround::RgbPlayer); }
 
-void isGround::onContactEnter(rf::Collider& other) {
-  tocar(other);
-}
+void isGround::onContactEnter(rf::Collider& other) { tocar(other); }
 
-void isGround::onContactStay(rf::Collider& other) {
-  tocar(other);
-}
+void isGround::onContactStay(rf::Collider& other) { tocar(other); }
 
 void isGround::tocar(rf::Collider& other) {
   if (!RgbPlayer) return;

@@ -13,7 +13,8 @@ std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kMeteoro> SpawnBullet
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosion> SpawnBulletController::explosion;
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionMeteoro>
     SpawnBulletController::explosionMeteoro;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionBala> SpawnBulletController::explosionBala;
+std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionBala>
+    SpawnBulletController::explosionBala;
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kBulletInimigo>
     SpawnBulletController::bulletInimigoRobô;
 int SpawnBulletController::conteExplosion = 0;

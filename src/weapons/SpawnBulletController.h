@@ -145,5 +145,5 @@ class SpawnBulletController : public rf::Component {
  private:
   void buildPools();
   bool fechado() const;  // the gate
-  void apagarAuras();  // auraAtiva off, then aura off
+  void apagarAuras();    // auraAtiva off, then aura off
 };

@@ -28,7 +28,8 @@ TEST(GameAssets, EveryControllerSceneAndTemplateIsRead) {
   world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
   for (const fs::path& f : jsonFiles("animations")) {
     std::string error;
-    EXPECT_NE(rf::AnimatorController::load(RUNFIRE_SOURCE_ASSETS, f.stem().string(), error), nullptr) << error;
+    EXPECT_NE(rf::AnimatorController::load(RUNFIRE_SOURCE_ASSETS, f.stem().string(), error), nullptr)
+        << error;
   }
   for (const char* folder : {"templates", "resources"})
     for (const fs::path& f : jsonFiles(folder))

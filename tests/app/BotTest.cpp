@@ -93,11 +93,8 @@ TEST_F(BotTest, ItTapsAtATargetInItsBulletsLineOnly) {
     bool dead, shot;
   };
   const Case cases[] = {
-      {"inLine", 10, 0, false, true},
-      {"offScreen", 20, 0, false, false},
-      {"overhead", 6, 2, false, false},
-      {"behind", -3, 0, false, false},
-      {"dead", 8, 0, true, false},
+      {"inLine", 10, 0, false, true},  {"offScreen", 20, 0, false, false}, {"overhead", 6, 2, false, false},
+      {"behind", -3, 0, false, false}, {"dead", 8, 0, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -47,8 +47,8 @@ class DesktopProgram : public ::testing::Test {
   int run(const std::string& environment, const std::string& args) {
     std::string err = (dir_ / "stderr.txt").string(), out = (dir_ / "stdout.txt").string();
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + environment + " '" + kBinary +
-                      "' --data-dir '" + (dir_ / "data").string() + "' " + args + " >'" + out + "' 2>'" + err +
-                      "'";
+                      "' --data-dir '" + (dir_ / "data").string() + "' " + args + " >'" + out + "' 2>'" +
+                      err + "'";
     int status = std::system(cmd.c_str());
     stderr_ = rftest::readFile(err);
     stdout_ = rftest::readFile(out);
@@ -138,8 +138,8 @@ TEST_F(DesktopProgram, AReplayInTheWindowMeetsTheChecksumsOfItsRecord) {
   fs::path script = dir_ / "fill.txt", record = dir_ / "run.replay";
   std::ofstream(script) << "0.1 call Canvas/Progress Slider.setValue 100\n0.2 pointer down 100 100\n";
   std::string assets = "--assets '" + kAssets + "' ";
-  ASSERT_EQ(run("", "--headless " + assets + "--scene DisplayTest --seconds 1.5 --script '" + script.string() + "' --record '" +
-                        record.string() + "'"),
+  ASSERT_EQ(run("", "--headless " + assets + "--scene DisplayTest --seconds 1.5 --script '" +
+                        script.string() + "' --record '" + record.string() + "'"),
             0)
       << stderr_;
   std::string recorded = rftest::readFile(record);
@@ -187,8 +187,9 @@ TEST_F(DesktopProgram, AWrongSettingsEntryIsLoggedAndTheGameStarts) {
 
 // --bot in the window plays the game as it does headless: a demo.
 TEST_F(DesktopProgram, TheBotPlaysInTheWindow) {
-  ASSERT_EQ(
-      runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Jogo --bot --window 320x180 --seconds 3 --report"), 0)
+  ASSERT_EQ(runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS
+                         "' --scene Jogo --bot --window 320x180 --seconds 3 --report"),
+            0)
       << stderr_;
   nlohmann::json j = nlohmann::json::parse(stdout_);
   EXPECT_GT(j["state"]["ControlarGUI.time"].get<float>(), 0) << "the bot started the run";
@@ -210,9 +211,10 @@ TEST_F(DesktopProgram, TheSettingsScreenWritesTheVolumesIntoTheSettingsFile) {
 
 TEST_F(DesktopProgram, WithoutADisplayItRunsHeadless) {
   EXPECT_EQ(run("", "--assets '" + kAssets + "' --scene DisplayTest --frames 2"), 0) << stderr_;
-  EXPECT_EQ(stderr_,
-            "runfire: no display found; running the headless program (no picture, no sound, for the length "
-            "asked); for a window run it from a desktop session or under a virtual display (xvfb-run runfire)\n");
+  EXPECT_EQ(
+      stderr_,
+      "runfire: no display found; running the headless program (no picture, no sound, for the length "
+      "asked); for a window run it from a desktop session or under a virtual display (xvfb-run runfire)\n");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ class HeadlessTest : public ::testing::Test {
   std::string write(const std::string& name, const std::string& text) { return folder.write(name, text); }
   static std::string slurp(const fs::path& p) { return rftest::readFile(p); }
   Outcome run(const std::string& args, const std::string& assets = RUNFIRE_TEST_DATA "/app/assets") {
-    return rftest::runProgram(dir, "--headless --assets '" + assets + "' --data-dir '" + (dir / "data").string() +
-                                       "' " + args);
+    return rftest::runProgram(
+        dir, "--headless --assets '" + assets + "' --data-dir '" + (dir / "data").string() + "' " + args);
   }
   rftest::TestFolder folder{"runfire-headless"};
   const fs::path& dir = folder.path();
@@ -41,13 +41,14 @@ const char* kScript = R"(# a short run
 TEST_F(HeadlessTest, HelpDocumentsEveryFlag) {
   Outcome r = run("--help");
   EXPECT_EQ(r.exitCode, 0);
-  for (const char* flag : {"--headless", "--scene", "--seed", "--frames", "--seconds", "--data-dir", "--script",
-                           "--record", "--report", "--report-objects", "--help", "--bot", "--screenshot",
-                           "--video", "--window", "--fullscreen", "--settings", "--assets", "--check-data"})
+  for (const char* flag :
+       {"--headless", "--scene", "--seed", "--frames", "--seconds", "--data-dir", "--script", "--record",
+        "--report", "--report-objects", "--help", "--bot", "--screenshot", "--video", "--window",
+        "--fullscreen", "--settings", "--assets", "--check-data"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
   // The controls, the Fire key among them.
-  for (const char* control : {"Controls", "Jump", "Fire", "J or the left mouse button", "Pause", "Escape",
-                              "Return", "F11"})
+  for (const char* control :
+       {"Controls", "Jump", "Fire", "J or the left mouse button", "Pause", "Escape", "Return", "F11"})
     EXPECT_NE(r.out.find(control), std::string::npos) << control;
 }
 
@@ -75,7 +76,8 @@ TEST_F(HeadlessTest, SameSeedAndScriptGiveByteIdenticalReports) {
 TEST_F(HeadlessTest, ARecordedRunReplaysToTheSameReport) {
   std::string script = write("s.txt", kScript);
   std::string record = (dir / "run.replay").string();
-  Outcome first = run("--scene Drop --seed 3 --seconds 4 --report --script " + script + " --record " + record);
+  Outcome first =
+      run("--scene Drop --seed 3 --seconds 4 --report --script " + script + " --record " + record);
   ASSERT_EQ(first.exitCode, 0) << first.err;
   std::string text = slurp(record);
   EXPECT_NE(text.find("# runfire replay"), std::string::npos);
@@ -135,7 +137,8 @@ TEST_F(HeadlessTest, ProgressThatCannotBeSavedAtExitIsSaidAndExitsNonZero) {
 }
 
 TEST_F(HeadlessTest, MissingTargetsAreReportedAndSkipped) {
-  std::string script = write("s.txt", "0.1 click Nowhere/Button\n0.2 call Ghost.Boo\n0.3 call Ball Body.nothing\n");
+  std::string script =
+      write("s.txt", "0.1 click Nowhere/Button\n0.2 call Ghost.Boo\n0.3 call Ball Body.nothing\n");
   Outcome r = run("--scene Drop --seconds 1 --report --script " + script);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("Nowhere/Button"), std::string::npos);

@@ -66,13 +66,13 @@ TEST_F(CameraTest, TheViewportIsTheLargestCentred16By9RectangleOfTheScreen) {
     Rect viewport;
   };
   const Case cases[] = {
-      {1920, 1080, {0, 0, 1, 1}},            // exactly 16:9: the full screen
+      {1920, 1080, {0, 0, 1, 1}},  // exactly 16:9: the full screen
       {1280, 720, {0, 0, 1, 1}},
-      {2400, 1080, {0.1f, 0, 0.8f, 1}},      // wider: bars left and right
+      {2400, 1080, {0.1f, 0, 0.8f, 1}},              // wider: bars left and right
       {2340, 1080, {0.0897436f, 0, 0.8205128f, 1}},  // 19.5:9
-      {1440, 1080, {0, 0.125f, 1, 0.75f}},   // narrower: bars above and below
-      {1024, 768, {0, 0.125f, 1, 0.75f}},    // 4:3
-      {1080, 1920, {0, 0.341797f, 1, 0.316406f}},  // a phone held upright
+      {1440, 1080, {0, 0.125f, 1, 0.75f}},           // narrower: bars above and below
+      {1024, 768, {0, 0.125f, 1, 0.75f}},            // 4:3
+      {1080, 1920, {0, 0.341797f, 1, 0.316406f}},    // a phone held upright
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -143,8 +143,8 @@ TEST_F(CameraTest, AFollowerKeepsItsSideDistanceAndItsOwnHeightAndDepth) {
     Vec3 player;  // where the character is at the next frame
   };
   // Running, jumping, standing on a raised row, falling back, standing still.
-  const Step steps[] = {{{3, 0.7f, 0}}, {{4.5f, 4, 0}}, {{8, 5.8f, 1}}, {{12, 0.7f, 0}},
-                        {{12, 0.7f, 0}}, {{-20, -3, 0}}};
+  const Step steps[] = {{{3, 0.7f, 0}},  {{4.5f, 4, 0}},  {{8, 5.8f, 1}},
+                        {{12, 0.7f, 0}}, {{12, 0.7f, 0}}, {{-20, -3, 0}}};
   for (const Step& s : steps) {
     player.transform().setPosition(s.player);
     world.frame(kFrame);
@@ -254,8 +254,8 @@ TEST_F(BackgroundTest, TheOffsetWrapsPast20WithoutAVisibleJump) {
   float previous0 = layer0->offset.x, previous1 = layer1->offset.x;
   for (int f = 0; f < 3600; ++f) {
     world.frame(kFrame);
-    for (auto [now, before, speed] : {std::tuple{layer0->offset.x, previous0, 1.0f},
-                                      std::tuple{layer1->offset.x, previous1, 0.5f}}) {
+    for (auto [now, before, speed] :
+         {std::tuple{layer0->offset.x, previous0, 1.0f}, std::tuple{layer1->offset.x, previous1, 0.5f}}) {
       ASSERT_GE(now, 0) << "frame " << f;
       ASSERT_LE(now, 20) << "frame " << f;
       float step = std::fmod(now - before + 20, 1.0f);
@@ -351,7 +351,8 @@ TEST_F(GameSceneCameraTest, TheCameraRigFollowsTheRunnerSidewaysOnlyAndTheBackgr
     if (f == 60) player->transform().setPosition(player->transform().position() + Vec3{0, 4, 0});
     world.frame(kFrame);
     ASSERT_NEAR(rig->transform().position().y, rigY, 1e-5f) << "frame " << f;
-    ASSERT_NEAR(rig->transform().position().x - player->transform().position().x, ahead, 1e-3f) << "frame " << f;
+    ASSERT_NEAR(rig->transform().position().x - player->transform().position().x, ahead, 1e-3f)
+        << "frame " << f;
   }
   EXPECT_GT(player->transform().position().x, 10);
   EXPECT_GT(bg->currentMaterial[0]->offset.x, 0);

@@ -28,7 +28,8 @@ class ActivationSpot : public rf::Component {
 inline std::string assetRoot() { return std::string(RUNFIRE_TEST_DATA) + "/level"; }
 
 // An active scene object at a world position, optionally with a box collider.
-rf::GameObject& makeObject(rf::World& w, const std::string& name, rf::Vec3 at, rf::GameObject* parent = nullptr);
+rf::GameObject& makeObject(rf::World& w, const std::string& name, rf::Vec3 at,
+                           rf::GameObject* parent = nullptr);
 // A box collider on o (1 x 1 unless given), returned for handing to contact hooks.
 rf::Collider& addBox(rf::GameObject& o, rf::Vec2 size = {1, 1}, bool trigger = false);
 // Live scene objects whose name is exactly `name`, active or not.

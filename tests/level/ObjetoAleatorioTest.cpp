@@ -69,9 +69,9 @@ TEST_F(ObjetoAleatorioTest, TheGroupShowsWhenTheThresholdIsAtLeastTheDraw) {
     bool shows;
   };
   const Case cases[] = {
-      {0, 0, true},     {-0.5f, 0, false}, {0, 1, false},    {50, 50, true},  {50.9f, 50, true},
-      {50, 51, false},  {49.9f, 50, false}, {99, 99, true},  {98.9f, 99, false}, {100, 99, true},
-      {-1, 0, false},
+      {0, 0, true},       {-0.5f, 0, false}, {0, 1, false},      {50, 50, true},
+      {50.9f, 50, true},  {50, 51, false},   {49.9f, 50, false}, {99, 99, true},
+      {98.9f, 99, false}, {100, 99, true},   {-1, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "Probabilidade " << c.probabilidade << ", draw " << c.r);

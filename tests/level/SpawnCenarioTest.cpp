@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "LevelFixture.h"
-#include "level/CorrecaoTileBoss.h"
 #include "level/ApagarPos.h"
+#include "level/CorrecaoTileBoss.h"
 #include "platform/Body.h"
 #include "platform/Random.h"
 #include "platform/World.h"
@@ -321,8 +321,9 @@ TEST_F(SpawnCenarioTest, WhatLeavesTheAreaIsSortedByTag) {
     const char* tag;
     bool places, switchedOff;
   };
-  for (Case c : {Case{"Fim", true, false}, Case{"Bullet", false, true}, Case{"SuperBullet", false, true},
-                 Case{"BulletNave", false, true}, Case{"Missil", false, false}, Case{"Untagged", false, false}}) {
+  for (Case c :
+       {Case{"Fim", true, false}, Case{"Bullet", false, true}, Case{"SuperBullet", false, true},
+        Case{"BulletNave", false, true}, Case{"Missil", false, false}, Case{"Untagged", false, false}}) {
     SCOPED_TRACE(c.tag);
     SpawnCenario& s = makeSpawner(4, 3);
     GameObject& other = makeObject(world, "Other", {0, 0, 0});
@@ -410,7 +411,8 @@ TEST_F(SpawnCenarioTest, SegmentsClearedInsideTheAreaDoNotAskForMore) {
     for (int f = 0; f < 10; ++f) world.frame(1.0 / 60);
     auto left = segments();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0]->name(), flying ? copyName("CenarioNave ", s.chaveNave[0]) : copyName("Cenario ", s.chave[2]));
+    EXPECT_EQ(left[0]->name(),
+              flying ? copyName("CenarioNave ", s.chaveNave[0]) : copyName("Cenario ", s.chave[2]));
     world.destroyImmediate(*left[0]);
     world.destroyImmediate(o);
   }

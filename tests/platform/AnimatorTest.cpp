@@ -528,10 +528,10 @@ TEST_F(AnimatorTest, ParameterCallsIgnoreUnknownNamesAndOtherKinds) {
   EXPECT_EQ(a.getInt("Count"), 4);
   EXPECT_EQ(a.ignoredCalls(), 0);
 
-  a.setBool("Flga", true);   // misspelt
-  a.setFloat("Count", 9);    // an int
-  a.setInt("Speed", 9);  // a float
-  a.setTrigger("Flag");      // a flag
+  a.setBool("Flga", true);  // misspelt
+  a.setFloat("Count", 9);   // an int
+  a.setInt("Speed", 9);     // a float
+  a.setTrigger("Flag");     // a flag
   EXPECT_EQ(a.getFloat("Count"), 0.0f);
   EXPECT_EQ(a.ignoredCalls(), 5);
   EXPECT_EQ(a.getInt("Count"), 4);

@@ -14,9 +14,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-Names names(std::span<const std::string> s) {
-  return Names(s.begin(), s.end());
-}
+Names names(std::span<const std::string> s) { return Names(s.begin(), s.end()); }
 
 Bindings parsed(std::string_view text) {
   auto r = Bindings::parse(text, "prefs.json");
@@ -90,7 +88,7 @@ TEST(BindingsFile, NewButtonsComeAfterTheDefaultsInFileOrderAndMayShareInputs) {
   Names order;
   for (const auto& button : b.buttons()) order.push_back(button.name);
   EXPECT_EQ(order, (Names{"Jump", "Slide", "Fire", "Pause", "MenuUp", "MenuDown", "MenuLeft", "MenuRight",
-                           "Submit", "Zoom", "Menu"}));
+                          "Submit", "Zoom", "Menu"}));
   EXPECT_EQ(names(b.buttonsForKey("Escape")), (Names{"Pause", "Menu"}));
   EXPECT_EQ(names(b.buttonsForGamepad("start")), (Names{"Pause", "Menu"}));
   // Keys stay as written for the back end; mouse and gamepad names are stored in lower case.
@@ -172,7 +170,9 @@ const BadFile kBadFiles[] = {
     {"section written twice",
      R"({ "volume": {}, "volume": {} })",
      {"prefs.json: top level: \"volume\" is written twice"}},
-    {"music above 1", R"({ "volume": { "music": 1.5 } })", {"prefs.json: volume.music: 1.5 is out of range (0 to 1)"}},
+    {"music above 1",
+     R"({ "volume": { "music": 1.5 } })",
+     {"prefs.json: volume.music: 1.5 is out of range (0 to 1)"}},
     {"effects below 0",
      R"({ "volume": { "effects": -0.1 } })",
      {"prefs.json: volume.effects: -0.1 is out of range (0 to 1)"}},
@@ -248,7 +248,8 @@ struct BadEntry {
 const BadEntry kBadEntries[] = {
     {"number out of range", "{\n  \"volume\": { \"music\": 3, \"effects\": 0.5 }\n}\n",
      ": volume.music: 3 is out of range (0 to 1)"},
-    {"number beyond a double", R"({"volume": {"music": 1e999}})", ": volume.music: number out of range (1e999)"},
+    {"number beyond a double", R"({"volume": {"music": 1e999}})",
+     ": volume.music: number out of range (1e999)"},
     {"negative window size", R"({"window": {"width": -5, "height": 600}})",
      ": window.width: -5 is out of range (1 to 100000)"},
     {"window size beyond an int", R"({"window": {"width": 1e10, "height": 600}})",

@@ -50,7 +50,9 @@ TEST_F(DataFileTest, LoadsObjectsFieldsReferencesAndComments) {
       { "name": "Canvas", "components": [ { "type": "Probe" } ],
         "children": [ { "name": "Life", "active": false } ] }
     ]
-  })", error)) << error;
+  })",
+                   error))
+      << error;
   GameObject* p = world.findObject("Player");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->tag(), "Player");
@@ -114,12 +116,15 @@ TEST_F(DataFileTest, EveryKindOfBadDataNamesFileObjectAndField) {
        "S.json: A: Probe.value: expected an int, got string"},
       {"wrong vector", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "offset": [1]}]}]})",
        "A: Probe.offset: expected [x, y, z]"},
-      {"missing object", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "B/C"}]}]})",
+      {"missing object",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "B/C"}]}]})",
        "A: Probe.target: no object 'B/C'"},
-      {"missing component", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
+      {"missing component",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}]}, {"name": "B"}]})",
        "A: Probe.peer: object 'B' has no Probe"},
       {"missing template", R"({"objects": [{"instance": "Ghost"}]})", "no template named 'Ghost'"},
-      {"missing template ref", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"template": "Ghost"}}]}]})",
+      {"missing template ref",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": {"template": "Ghost"}}]}]})",
        "A: Probe.target: no template 'Ghost'"},
       {"self reference", R"({"objects": [{"instance": "Self"}]})", "template 'Self' refers to itself"},
       {"indirect self reference", R"({"objects": [{"instance": "Loop"}]})", "Loop -> Loop2 -> Loop"},
@@ -155,9 +160,15 @@ TEST_F(DataFileTest, NoBytesCrashTheLoader) {
     for (int e = 0; e < edits; ++e) {
       size_t at = rng() % s.size();
       switch (rng() % 3) {
-        case 0: s[at] = static_cast<char>(rng() % 256); break;
-        case 1: s.erase(at, 1 + rng() % 8); break;
-        case 2: s.insert(at, 1, "{}[]\",:0-"[rng() % 9]); break;
+        case 0:
+          s[at] = static_cast<char>(rng() % 256);
+          break;
+        case 1:
+          s.erase(at, 1 + rng() % 8);
+          break;
+        case 2:
+          s.insert(at, 1, "{}[]\",:0-"[rng() % 9]);
+          break;
       }
     }
     std::vector<GameObject*> roots;

@@ -73,8 +73,8 @@ TEST_F(DrawingTest, PaintsWorldBySortingOrderWithCreationOrderForTiesThenUi) {
   const DrawList& l = draw();
   std::vector<uint32_t> got;
   for (const DrawItem& it : l.items()) got.push_back(it.sequence);
-  EXPECT_EQ(got, (std::vector<uint32_t>{d.drawSequence(), b.drawSequence(), e.drawSequence(), a.drawSequence(),
-                                        c.drawSequence(), image.drawSequence()}));
+  EXPECT_EQ(got, (std::vector<uint32_t>{d.drawSequence(), b.drawSequence(), e.drawSequence(),
+                                        a.drawSequence(), c.drawSequence(), image.drawSequence()}));
   EXPECT_EQ(l.items().back().layer, DrawLayer::Ui);
 }
 
@@ -233,32 +233,76 @@ struct ViewportCase {
   Rect viewport;
   float fixedAspect;  // 0: follow the viewport
   Vec2 cameraAt;
-  Rect pixels;                // expected viewport in pixels
-  Vec2 world, pixel;          // a world point and where it lands
+  Rect pixels;        // expected viewport in pixels
+  Vec2 world, pixel;  // a world point and where it lands
 };
 
 TEST_F(DrawingTest, CameraViewFillsItsViewportOnTheScreen) {
   const ViewportCase cases[] = {
       {"16:9 full screen, centre", 1920, 1080, {0, 0, 1, 1}, 0, {0, 0}, {0, 0, 1920, 1080}, {0, 0}, {960, 540}},
-      {"16:9 full screen, top right corner", 1920, 1080, {0, 0, 1, 1}, 0, {0, 0}, {0, 0, 1920, 1080},
-       {80.0f / 9, 5}, {1920, 1080}},
-      {"16:9 full screen, moved camera", 1920, 1080, {0, 0, 1, 1}, 0, {10, 2}, {0, 0, 1920, 1080}, {10, -3},
+      {"16:9 full screen, top right corner",
+       1920,
+       1080,
+       {0, 0, 1, 1},
+       0,
+       {0, 0},
+       {0, 0, 1920, 1080},
+       {80.0f / 9, 5},
+       {1920, 1080}},
+      {"16:9 full screen, moved camera",
+       1920,
+       1080,
+       {0, 0, 1, 1},
+       0,
+       {10, 2},
+       {0, 0, 1920, 1080},
+       {10, -3},
        {960, 0}},
-      {"1024x768 letterboxed, centre", 1024, 768, {0, 0.125f, 1, 0.75f}, 16.0f / 9, {0, 0}, {0, 96, 1024, 576},
-       {0, 0}, {512, 384}},
-      {"1024x768 letterboxed, top right", 1024, 768, {0, 0.125f, 1, 0.75f}, 16.0f / 9, {0, 0},
-       {0, 96, 1024, 576}, {80.0f / 9, 5}, {1024, 672}},
-      {"1024x768 letterboxed, bottom left", 1024, 768, {0, 0.125f, 1, 0.75f}, 16.0f / 9, {0, 0},
-       {0, 96, 1024, 576}, {-80.0f / 9, -5}, {0, 96}},
-      {"2400x1080 pillarboxed, right edge", 2400, 1080, {0.1f, 0, 0.8f, 1}, 0, {0, 0}, {240, 0, 1920, 1080},
-       {80.0f / 9, 0}, {2160, 540}},
+      {"1024x768 letterboxed, centre",
+       1024,
+       768,
+       {0, 0.125f, 1, 0.75f},
+       16.0f / 9,
+       {0, 0},
+       {0, 96, 1024, 576},
+       {0, 0},
+       {512, 384}},
+      {"1024x768 letterboxed, top right",
+       1024,
+       768,
+       {0, 0.125f, 1, 0.75f},
+       16.0f / 9,
+       {0, 0},
+       {0, 96, 1024, 576},
+       {80.0f / 9, 5},
+       {1024, 672}},
+      {"1024x768 letterboxed, bottom left",
+       1024,
+       768,
+       {0, 0.125f, 1, 0.75f},
+       16.0f / 9,
+       {0, 0},
+       {0, 96, 1024, 576},
+       {-80.0f / 9, -5},
+       {0, 96}},
+      {"2400x1080 pillarboxed, right edge",
+       2400,
+       1080,
+       {0.1f, 0, 0.8f, 1},
+       0,
+       {0, 0},
+       {240, 0, 1920, 1080},
+       {80.0f / 9, 0},
+       {2160, 540}},
   };
   for (const ViewportCase& c : cases) {
     SCOPED_TRACE(c.name);
     input.setScreenSize(c.screenW, c.screenH);
     camera->viewport = c.viewport;
-    if (c.fixedAspect > 0) camera->setAspect(c.fixedAspect);
-    else camera->resetAspect();
+    if (c.fixedAspect > 0)
+      camera->setAspect(c.fixedAspect);
+    else
+      camera->resetAspect();
     camera->transform().setPosition({c.cameraAt.x, c.cameraAt.y, -10});
 
     const DrawList& l = draw();
@@ -386,17 +430,20 @@ TEST(PictureCatalogueTest, KnowsArtFilesAndNamesAddedInCodeAndChecksSceneData) {
   std::string error;
   EXPECT_TRUE(buildSceneText(world, R"({"objects": [{"name": "Coin", "components": [
       {"type": "Sprite", "picture": "moeda", "sortingOrder": 3, "size": [0.5, 0.5]},
-      {"type": "Camera", "viewport": [0, 0.125, 1, 0.75], "orthographicSize": 6}]}]})", "ok.json", roots, error))
+      {"type": "Camera", "viewport": [0, 0.125, 1, 0.75], "orthographicSize": 6}]}]})",
+                             "ok.json", roots, error))
       << error;
   ASSERT_EQ(roots.size(), 1u);
   EXPECT_EQ(roots[0]->getComponent<Sprite>()->size, (Vec2{0.5f, 0.5f}));
   EXPECT_EQ(roots[0]->getComponent<Camera>()->viewport, (Rect{0, 0.125f, 1, 0.75f}));
   roots.clear();
   EXPECT_FALSE(buildSceneText(world, R"({"objects": [{"name": "Coin", "components": [
-      {"type": "Sprite", "picture": "moedas"}]}]})", "bad.json", roots, error));
+      {"type": "Sprite", "picture": "moedas"}]}]})",
+                              "bad.json", roots, error));
   EXPECT_NE(error.find("moedas"), std::string::npos) << error;
   EXPECT_FALSE(buildSceneText(world, R"({"objects": [{"name": "Cam", "components": [
-      {"type": "Camera", "viewport": [0, 0, 1]}]}]})", "bad.json", roots, error));
+      {"type": "Camera", "viewport": [0, 0, 1]}]}]})",
+                              "bad.json", roots, error));
   EXPECT_NE(error.find("viewport"), std::string::npos) << error;
   fs::remove_all(root);
 }

@@ -9,7 +9,6 @@
 #include "platform/Input.h"
 #include "support/AllocationCounter.h"
 
-
 namespace rf {
 namespace {
 

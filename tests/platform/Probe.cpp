@@ -18,7 +18,10 @@ void Probe::describe(rf::TypeBuilder<Probe>& d) {
       .field("target", &Probe::target)
       .field("peer", &Probe::peer)
       .field("numbers", &Probe::numbers);
-  d.op("Ping", &Probe::Ping).op("SetValue", &Probe::SetValue).op("Boost", &Probe::Boost).op("Say", &Probe::Say);
+  d.op("Ping", &Probe::Ping)
+      .op("SetValue", &Probe::SetValue)
+      .op("Boost", &Probe::Boost)
+      .op("Say", &Probe::Say);
 }
 
 RF_COMPONENT(Probe)

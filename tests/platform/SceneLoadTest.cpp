@@ -49,7 +49,8 @@ class SceneLoadTest : public ::testing::Test {
     std::ofstream(dir / "scenes/First.json") << R"({ "objects": [
         { "name": "Old", "components": [ { "type": "Ticker" } ] },
         { "name": "Loader", "keep": true, "components": [ { "type": "Probe" } ] } ] })";
-    std::ofstream(dir / "scenes/Second.json") << R"({ "objects": [ { "name": "New", "components": [ { "type": "Probe" } ] } ] })";
+    std::ofstream(dir / "scenes/Second.json")
+        << R"({ "objects": [ { "name": "New", "components": [ { "type": "Probe" } ] } ] })";
     world.setAssetRoot(dir.string());
     journal().clear();
     Ticker::ticks = 0;

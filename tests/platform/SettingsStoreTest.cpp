@@ -217,9 +217,7 @@ std::vector<fs::path> brokenFiles(const fs::path& dir) {
   return found;
 }
 
-uint32_t bitsOf(float f) {
-  return std::bit_cast<uint32_t>(f);
-}
+uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
 
 // A fresh folder under /tmp for every test, removed afterwards.
 class SettingsStoreTest : public ::testing::Test {
@@ -663,7 +661,8 @@ TEST_F(SettingsStoreTest, FailedSaveKeepsThePreviousSaveAndIsRetriedWhole) {
   std::vector<FailureCase> cases;
   for (FaultyFileOps::Fault step : {FaultyFileOps::Open, FaultyFileOps::Write, FaultyFileOps::Sync,
                                     FaultyFileOps::Close, FaultyFileOps::Rename, FaultyFileOps::SyncDir})
-    for (int err : {ENOSPC, EIO, EACCES, EMFILE, EDQUOT}) cases.push_back({step, err, step == FaultyFileOps::SyncDir});
+    for (int err : {ENOSPC, EIO, EACCES, EMFILE, EDQUOT})
+      cases.push_back({step, err, step == FaultyFileOps::SyncDir});
   for (const FailureCase& c : cases) {
     SCOPED_TRACE("fault at step " + std::to_string(c.step) + ", errno " + std::to_string(c.err));
     const fs::path dir = dir_ / ("case" + std::to_string(c.step) + "-" + std::to_string(c.err));

@@ -121,7 +121,9 @@ TEST_F(SoundTest, PlayOnActivateRestartsAtEverySwitchOn) {
 
   std::vector<std::string> seen;
   for (const SoundEvent& e : recorder().events())
-    seen.push_back((e.kind == SoundEventKind::Play ? "play " : e.kind == SoundEventKind::Stop ? "stop " : "? ") +
+    seen.push_back((e.kind == SoundEventKind::Play   ? "play "
+                    : e.kind == SoundEventKind::Stop ? "stop "
+                                                     : "? ") +
                    std::string(e.clipName()));
   // Added while the object was active and before the flag was set: no play
   // then; each switch-on plays from the start, each switch-off stops.
@@ -233,11 +235,13 @@ TEST(ClipCatalogueTest, KnowsClipDescriptionFilesOfTheAssetRootAndChecksSceneDat
   std::vector<GameObject*> roots;
   std::string error;
   EXPECT_TRUE(buildSceneText(world, R"({"objects": [{"name": "A", "components": [
-      {"type": "SoundSource", "clip": "explosao", "pitch": 1.5}]}]})", "ok.json", roots, error))
+      {"type": "SoundSource", "clip": "explosao", "pitch": 1.5}]}]})",
+                             "ok.json", roots, error))
       << error;
   roots.clear();
   EXPECT_FALSE(buildSceneText(world, R"({"objects": [{"name": "B", "components": [
-      {"type": "SoundSource", "clip": "explosion"}]}]})", "bad.json", roots, error));
+      {"type": "SoundSource", "clip": "explosion"}]}]})",
+                              "bad.json", roots, error));
   EXPECT_NE(error.find("explosion"), std::string::npos) << error;
   EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
   fs::remove_all(root);

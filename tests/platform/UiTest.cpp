@@ -98,16 +98,48 @@ TEST_F(UiTest, RectanglesFollowTheirAnchorsInTheParent) {
     bool inParent;
   };
   const Case cases[] = {
-      {"point at the centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {0.5f, 0.5f}, {910, 515, 100, 50}, false},
+      {"point at the centre",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 50},
+       {0.5f, 0.5f},
+       {910, 515, 100, 50},
+       false},
       {"lower left corner, offset", {0, 0}, {0, 0}, {10, 20}, {100, 50}, {0, 0}, {10, 20, 100, 50}, false},
-      {"upper right corner, pivot there", {1, 1}, {1, 1}, {-10, -10}, {100, 50}, {1, 1}, {1810, 1020, 100, 50},
+      {"upper right corner, pivot there",
+       {1, 1},
+       {1, 1},
+       {-10, -10},
+       {100, 50},
+       {1, 1},
+       {1810, 1020, 100, 50},
        false},
       {"stretched over everything", {0, 0}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0, 1920, 1080}, false},
-      {"stretched with a margin", {0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f}, {10, 10, 1900, 1060}, false},
+      {"stretched with a margin",
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       {-20, -20},
+       {0.5f, 0.5f},
+       {10, 10, 1900, 1060},
+       false},
       {"top strip", {0, 1}, {1, 1}, {0, 0}, {0, 100}, {0.5f, 1}, {0, 980, 1920, 100}, false},
-      {"inside a parent, stretched with a margin", {0, 0}, {1, 1}, {0, 0}, {-20, -20}, {0.5f, 0.5f},
-       {110, 110, 380, 180}, true},
-      {"inside a parent, its right edge", {1, 0.5f}, {1, 0.5f}, {0, 0}, {40, 40}, {1, 0.5f}, {460, 180, 40, 40},
+      {"inside a parent, stretched with a margin",
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       {-20, -20},
+       {0.5f, 0.5f},
+       {110, 110, 380, 180},
+       true},
+      {"inside a parent, its right edge",
+       {1, 0.5f},
+       {1, 0.5f},
+       {0, 0},
+       {40, 40},
+       {1, 0.5f},
+       {460, 180, 40, 40},
        true},
   };
   GameObject& parent = rect("Panel", {100, 100, 400, 200});
@@ -168,9 +200,19 @@ TEST_F(UiTest, CanvasIsTheCameraViewportAtAReferenceResolution) {
   };
   const Case cases[] = {
       {"16:9 full screen", 1920, 1080, {0, 0, 1, 1}, {0, 0, 1920, 1080}, 1, {1728, 972, 192, 108}},
-      {"1024x768 letterboxed", 1024, 768, {0, 0.125f, 1, 0.75f}, {0, 96, 1024, 576}, 1024.0f / 1920,
+      {"1024x768 letterboxed",
+       1024,
+       768,
+       {0, 0.125f, 1, 0.75f},
+       {0, 96, 1024, 576},
+       1024.0f / 1920,
        {921.6f, 614.4f, 102.4f, 57.6f}},
-      {"wider screen, no bars: the canvas is wider", 2400, 1080, {0, 0, 1, 1}, {0, 0, 2400, 1080}, 1,
+      {"wider screen, no bars: the canvas is wider",
+       2400,
+       1080,
+       {0, 0, 1, 1},
+       {0, 0, 2400, 1080},
+       1,
        {2208, 972, 192, 108}},
   };
   GameObject& o = world.createObject("Corner");
@@ -237,12 +279,19 @@ TEST_F(UiTest, OnlyTheTopMostActiveInteractableButtonIsPressed) {
        },
        true},
       {"its own icon, a child image, is part of it",
-       [](UiTest& t, Button& b) { t.rect("Icon", {0, 0, 50, 50}, &b.gameObject()).addComponent<UiImage>(); },
+       [](UiTest& t, Button& b) {
+         t.rect("Icon", {0, 0, 50, 50}, &b.gameObject()).addComponent<UiImage>();
+       },
        true},
       {"an image of another object on top covers it",
-       [](UiTest& t, Button&) { t.rect("Panel", {0, 0, 400, 400}).addComponent<UiImage>(); }, false},
+       [](UiTest& t, Button&) {
+         t.rect("Panel", {0, 0, 400, 400}).addComponent<UiImage>();
+       },
+       false},
       {"an image that does not catch the pointer does not cover it",
-       [](UiTest& t, Button&) { t.rect("Glow", {0, 0, 400, 400}).addComponent<UiImage>().raycastTarget = false; },
+       [](UiTest& t, Button&) {
+         t.rect("Glow", {0, 0, 400, 400}).addComponent<UiImage>().raycastTarget = false;
+       },
        true},
       {"an image under it does not cover it",
        [](UiTest& t, Button& b) {
@@ -252,7 +301,10 @@ TEST_F(UiTest, OnlyTheTopMostActiveInteractableButtonIsPressed) {
        },
        true},
       {"another button on top takes the press instead",
-       [](UiTest& t, Button&) { t.button("Other", {0, 0, 400, 400}, 9); }, false},
+       [](UiTest& t, Button&) {
+         t.button("Other", {0, 0, 400, 400}, 9);
+       },
+       false},
       {"not interactable", [](UiTest&, Button& b) { b.interactable = false; }, false},
       {"switched off", [](UiTest&, Button& b) { b.gameObject().setActive(false); }, false},
       {"its Button disabled", [](UiTest&, Button& b) { b.setEnabled(false); }, false},
@@ -272,8 +324,9 @@ TEST_F(UiTest, OnlyTheTopMostActiveInteractableButtonIsPressed) {
     pointer({150, 150}, false);
     bool steered3 = std::find(calls().begin(), calls().end(), "Gui.Steer 3") != calls().end();
     EXPECT_EQ(steered3, c.pressed);
-    EXPECT_EQ(Ui::isOverButton({150, 150}), c.pressed || c.name == std::string("not interactable") ||
-                                                c.name == std::string("another button on top takes the press instead"));
+    EXPECT_EQ(Ui::isOverButton({150, 150}),
+              c.pressed || c.name == std::string("not interactable") ||
+                  c.name == std::string("another button on top takes the press instead"));
     world.destroyImmediate(root);
   }
 }
@@ -338,8 +391,8 @@ TEST_F(UiTest, FocusMovesBetweenVisibleButtonsAndSubmitPressesTheFocusedOne) {
   const struct {
     const char* press;
     const char* focus;
-  } moves[] = {{"MenuDown", "Middle"}, {"MenuDown", "Left"},  {"MenuRight", "Right"}, {"MenuRight", "Right"},
-               {"MenuUp", "Middle"},   {"MenuUp", "Top"},     {"MenuUp", "Top"}};
+  } moves[] = {{"MenuDown", "Middle"}, {"MenuDown", "Left"}, {"MenuRight", "Right"}, {"MenuRight", "Right"},
+               {"MenuUp", "Middle"},   {"MenuUp", "Top"},    {"MenuUp", "Top"}};
   for (const auto& m : moves) {
     tap(m.press);
     EXPECT_EQ(focused(), m.focus) << m.press;
@@ -511,7 +564,8 @@ TEST_F(UiTest, ButtonCallsAreReadAndCheckedWithTheScene) {
   EXPECT_TRUE(std::holds_alternative<float>(b->onRelease.arg));  // an int where a float is taken
   EXPECT_TRUE(b->onPress.invoke());
   EXPECT_TRUE(b->onRelease.invoke());
-  EXPECT_EQ(calls(), (std::vector<std::string>{"GuiController.Load UpGrade", "GuiController.Scale 2.000000"}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::string>{"GuiController.Load UpGrade", "GuiController.Scale 2.000000"}));
 
   struct Bad {
     const char* call;
@@ -564,7 +618,7 @@ TEST_F(UiTest, SliderFillsItsShareOfTheRange) {
     float fill;  // fraction of the width
   };
   const Case cases[] = {
-      {0, 100, 50, 0.5f}, {0, 100, 100, 1}, {0, 100, 0, 0}, {0, 100, 150, 1},
+      {0, 100, 50, 0.5f}, {0, 100, 100, 1},       {0, 100, 0, 0}, {0, 100, 150, 1},
       {0, 100, -5, 0},    {10, 20, 12.5f, 0.25f}, {5, 5, 5, 0},
   };
   GameObject& o = rect("ProgessBar", {100, 100, 800, 40});

@@ -64,12 +64,13 @@ TEST_F(WorldTest, SwitchingATreeVisitsParentsBeforeChildrenDepthFirst) {
   GameObject& b = world.createObject("B", &root);
   for (GameObject* o : {&root, &a, &a1, &b}) o->addComponent<Probe>();
   root.setActive(true);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"R.create", "R.activate", "A.create", "A.activate", "A1.create",
-                                                 "A1.activate", "B.create", "B.activate"}));
+  EXPECT_EQ(journal(), (std::vector<std::string>{"R.create", "R.activate", "A.create", "A.activate",
+                                                 "A1.create", "A1.activate", "B.create", "B.activate"}));
   journal().clear();
   a.setActive(false);  // only A's subtree goes off
   root.setActive(false);
-  EXPECT_EQ(journal(), (std::vector<std::string>{"A.deactivate", "A1.deactivate", "R.deactivate", "B.deactivate"}));
+  EXPECT_EQ(journal(),
+            (std::vector<std::string>{"A.deactivate", "A1.deactivate", "R.deactivate", "B.deactivate"}));
   journal().clear();
   root.setActive(true);  // A stays off: its own flag is off
   EXPECT_EQ(journal(), (std::vector<std::string>{"R.activate", "B.activate"}));
@@ -302,13 +303,23 @@ TEST_F(WorldTest, KeptWorldPlacementFollowsEveryChangeAboveIt) {
   leaf.transform().setLocalPosition({1.3f, -0.7f, 0.2f});
   leaf.transform().setLocalRotation(11);
   const std::vector<std::function<void()>> changes = {
-      [&] { top.transform().setLocalPosition({10, 2, 0}); },
+      [&] {
+        top.transform().setLocalPosition({10, 2, 0});
+      },
       [&] { top.transform().setLocalRotation(37); },
-      [&] { top.transform().setLocalScale({2, -0.5f, 3}); },
-      [&] { mid.transform().setLocalPosition({0.1f, 0.3f, 0}); },
+      [&] {
+        top.transform().setLocalScale({2, -0.5f, 3});
+      },
+      [&] {
+        mid.transform().setLocalPosition({0.1f, 0.3f, 0});
+      },
       [&] { mid.transform().setLocalRotation(-71); },
-      [&] { mid.transform().setLocalScale({0.3f, 1.7f, 1}); },
-      [&] { mid.transform().setPosition({4, 4, 0}); },
+      [&] {
+        mid.transform().setLocalScale({0.3f, 1.7f, 1});
+      },
+      [&] {
+        mid.transform().setPosition({4, 4, 0});
+      },
       [&] { mid.setParent(&other); },
       [&] { mid.setParent(&top, false); },
       [&] { mid.setParent(nullptr); },

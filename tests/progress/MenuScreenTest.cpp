@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/StoredKeys.h"
 #include "platform/Physics.h"
 #include "platform/ProgramExit.h"
 #include "platform/SettingsStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "progress/MenuScreen.h"
-#include "game/StoredKeys.h"
 
 namespace {
 

@@ -22,9 +22,7 @@ namespace progresstest {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-inline std::string testAssets() {
-  return RUNFIRE_TEST_DATA "/progress";
-}
+inline std::string testAssets() { return RUNFIRE_TEST_DATA "/progress"; }
 
 class ProgressFixture : public ::testing::Test {
  protected:

@@ -4,6 +4,4 @@
 
 RF_COMPONENT(NaveDeTeste)
 
-void NaveDeTeste::describe(rf::TypeBuilder<NaveDeTeste>& d) {
-  d.base<NaveController>();
-}
+void NaveDeTeste::describe(rf::TypeBuilder<NaveDeTeste>& d) { d.base<NaveController>(); }

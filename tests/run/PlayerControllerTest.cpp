@@ -138,7 +138,8 @@ TEST_P(StoredKeysAtCreation, FallbacksAreWrittenBackExceptTheLife) {
 class StoredWriteOrder : public RunFixture {
  protected:
   void prepare() override {
-    store.setWriteObserver([this](std::string_view key, rf::SettingsStore::ValueType) { writes.emplace_back(key); });
+    store.setWriteObserver(
+        [this](std::string_view key, rf::SettingsStore::ValueType) { writes.emplace_back(key); });
   }
   void TearDown() override {
     store.setWriteObserver({});

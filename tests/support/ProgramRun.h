@@ -31,6 +31,7 @@ class TestFolder {
 // Runs the program with `args` (already quoted for the shell), after the
 // environment assignments in `env`; stdout and stderr go through files in
 // `scratch`.
-Outcome runProgram(const std::filesystem::path& scratch, const std::string& args, const std::string& env = "");
+Outcome runProgram(const std::filesystem::path& scratch, const std::string& args,
+                   const std::string& env = "");
 
 }  // namespace rftest

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Input.h"

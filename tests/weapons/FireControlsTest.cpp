@@ -24,11 +24,23 @@ TEST_F(FireControlsTest, PressingChargesAndLettingGoFires) {
   const Press cases[] = {
       {"fireKey", [](rf::Input& in) { in.pressButton("Fire"); },
        [](rf::Input& in) { in.releaseButton("Fire"); }, 1, 1},
-      {"rightHalf", [](rf::Input& in) { in.touchBegan(1, {1500, 600}); },
-       [](rf::Input& in) { in.touchEnded(1, {1500, 600}); }, 1, 1},
+      {"rightHalf",
+       [](rf::Input& in) {
+         in.touchBegan(1, {1500, 600});
+       },
+       [](rf::Input& in) {
+         in.touchEnded(1, {1500, 600});
+       },
+       1, 1},
       // The touch that lands on the fire button is the button's alone: one shot, not two.
-      {"fireButton", [](rf::Input& in) { in.touchBegan(2, {1700, 200}); },
-       [](rf::Input& in) { in.touchEnded(2, {1700, 200}); }, 1, 1},
+      {"fireButton",
+       [](rf::Input& in) {
+         in.touchBegan(2, {1700, 200});
+       },
+       [](rf::Input& in) {
+         in.touchEnded(2, {1700, 200});
+       },
+       1, 1},
       {"pointerOnButton",
        [](rf::Input& in) {
          in.setPointerPosition({1700, 200});
@@ -36,10 +48,22 @@ TEST_F(FireControlsTest, PressingChargesAndLettingGoFires) {
        },
        [](rf::Input& in) { in.setPointerButton(false); }, 1, 1},
       // The middle column belongs to the swipes of the left half.
-      {"middle", [](rf::Input& in) { in.touchBegan(3, {960, 600}); },
-       [](rf::Input& in) { in.touchEnded(3, {960, 600}); }, 0, 0},
-      {"leftHalf", [](rf::Input& in) { in.touchBegan(4, {300, 600}); },
-       [](rf::Input& in) { in.touchEnded(4, {300, 600}); }, 0, 0},
+      {"middle",
+       [](rf::Input& in) {
+         in.touchBegan(3, {960, 600});
+       },
+       [](rf::Input& in) {
+         in.touchEnded(3, {960, 600});
+       },
+       0, 0},
+      {"leftHalf",
+       [](rf::Input& in) {
+         in.touchBegan(4, {300, 600});
+       },
+       [](rf::Input& in) {
+         in.touchEnded(4, {300, 600});
+       },
+       0, 0},
   };
   steps(1);  // a drawing step places the button
   for (const Press& c : cases) {

@@ -83,19 +83,16 @@ TEST(GunWithoutAnimator, RefusesEverything) {
 
 struct HoldCase {
   const char* what;
-  double held;             // seconds between the press and the release
-  bool aura, auraAtiva;    // just before the release
-  bool super;              // the shot is a super bullet
+  double held;           // seconds between the press and the release
+  bool aura, auraAtiva;  // just before the release
+  bool super;            // the shot is a super bullet
 };
 
 TEST_F(GunTest, ATapFiresANormalBulletAndAHoldOf115SecondsASuperBullet) {
   const HoldCase cases[] = {
-      {"tap", 0, false, false, false},
-      {"waiting", 0.1, false, false, false},
-      {"charging", 0.5, true, false, false},
-      {"almostCharged", 1.1, true, false, false},
-      {"charged", 1.2, true, true, true},
-      {"heldLong", 3, true, true, true},
+      {"tap", 0, false, false, false},       {"waiting", 0.1, false, false, false},
+      {"charging", 0.5, true, false, false}, {"almostCharged", 1.1, true, false, false},
+      {"charged", 1.2, true, true, true},    {"heldLong", 3, true, true, true},
   };
   for (const HoldCase& c : cases) {
     SCOPED_TRACE(c.what);

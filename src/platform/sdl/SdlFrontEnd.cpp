@@ -422,18 +422,14 @@ bool SdlFrontEnd::saveScreenshot(const std::string& path, std::string& error) {
   return impl_->window->saveScreenshot(path, error);
 }
 
-void SdlFrontEnd::present() {
-  SDL_RenderPresent(impl_->window->renderer());
-}
+void SdlFrontEnd::present() { SDL_RenderPresent(impl_->window->renderer()); }
 
 bool SdlFrontEnd::presentWaits() const {
   bool minimized = (SDL_GetWindowFlags(impl_->window->window()) & SDL_WINDOW_MINIMIZED) != 0;
   return impl_->window->hasVsync() && !minimized;
 }
 
-double SdlFrontEnd::displayFrameTime() const {
-  return impl_->displayFrame;
-}
+double SdlFrontEnd::displayFrameTime() const { return impl_->displayFrame; }
 
 void SdlFrontEnd::wait(double seconds) {
   Impl& m = *impl_;

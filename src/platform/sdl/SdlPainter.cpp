@@ -16,13 +16,9 @@ constexpr float kDisabledAlpha = 0.6f;
 // Repeated pictures painted with more cells than this are stretched instead.
 constexpr int kMaxCells = 4096;
 
-uint8_t channel(float v) {
-  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
+uint8_t channel(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-SDL_Color colourOf(Color c) {
-  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-}
+SDL_Color colourOf(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
 
 void modulate(SDL_Texture* t, SDL_Color c) {
   SDL_SetTextureColorMod(t, c.r, c.g, c.b);
@@ -91,9 +87,7 @@ bool SdlPainter::addPicture(std::string_view name, const Picture& p, std::string
   return true;
 }
 
-bool SdlPainter::hasPicture(PictureId id) const {
-  return texture(id) != nullptr;
-}
+bool SdlPainter::hasPicture(PictureId id) const { return texture(id) != nullptr; }
 
 const SdlPainter::Texture* SdlPainter::texture(PictureId id) const {
   if (id == 0 || id >= textures_.size() || !textures_[id].texture) return nullptr;

@@ -15,9 +15,7 @@ int pitchStepOf(float pitch) {
 }
 }  // namespace
 
-SdlSoundBackend::~SdlSoundBackend() {
-  close();
-}
+SdlSoundBackend::~SdlSoundBackend() { close(); }
 
 bool SdlSoundBackend::open(std::string* error) {
   if (open_) return true;
@@ -57,9 +55,7 @@ void SdlSoundBackend::addClip(ClipId id, const int16_t* samples, size_t count) {
   clip.variants.push_back(std::move(v));
 }
 
-bool SdlSoundBackend::hasClip(ClipId id) const {
-  return clips_.count(id) != 0;
-}
+bool SdlSoundBackend::hasClip(ClipId id) const { return clips_.count(id) != 0; }
 
 Mix_Chunk* SdlSoundBackend::chunkFor(ClipId id, float pitch) {
   auto it = clips_.find(id);
@@ -89,9 +85,7 @@ Mix_Chunk* SdlSoundBackend::chunkFor(ClipId id, float pitch) {
   return clip.variants.back()->chunk;
 }
 
-bool SdlSoundBackend::sounding(int channel) const {
-  return open_ && Mix_Playing(channel) != 0;
-}
+bool SdlSoundBackend::sounding(int channel) const { return open_ && Mix_Playing(channel) != 0; }
 
 int SdlSoundBackend::pickChannel(bool music, ClipId clip) {
   int first = music ? 0 : kMusicChannels;

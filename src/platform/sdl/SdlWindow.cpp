@@ -53,17 +53,13 @@ int SdlWindow::refreshRate() const {
   return 60;
 }
 
-bool SdlWindow::isFullscreen() const {
-  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool SdlWindow::isFullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlWindow::toggleFullscreen() {
   SDL_SetWindowFullscreen(window_, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void SdlWindow::windowSize(int& w, int& h) const {
-  SDL_GetWindowSize(window_, &w, &h);
-}
+void SdlWindow::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
 
 void SdlWindow::outputSize(int& w, int& h) const {
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) windowSize(w, h);

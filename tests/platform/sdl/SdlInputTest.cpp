@@ -31,12 +31,8 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
   e.key.keysym.sym = sym;
   return e;
 }
-SDL_Event down(SDL_Keycode sym) {
-  return key(SDL_KEYDOWN, sym);
-}
-SDL_Event up(SDL_Keycode sym) {
-  return key(SDL_KEYUP, sym);
-}
+SDL_Event down(SDL_Keycode sym) { return key(SDL_KEYDOWN, sym); }
+SDL_Event up(SDL_Keycode sym) { return key(SDL_KEYUP, sym); }
 
 SDL_Event mouse(Uint32 type, Uint8 button, int x, int y, Uint32 which = 0) {
   SDL_Event e{};
@@ -504,11 +500,11 @@ TEST_P(BadSettingsFile, UnknownKeysAreLoggedNamingTheFileAndLeftOut) {
   EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadSettingsFile,
-    ::testing::Values(SettingsCase{"unknown_key_name", R"({"buttons": {"Jump": {"keys": ["Up", "Jupm Key"]}}})",
-                                   "buttons.Jump.keys[1]: 'Jupm Key'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadSettingsFile,
+                         ::testing::Values(SettingsCase{
+                             "unknown_key_name", R"({"buttons": {"Jump": {"keys": ["Up", "Jupm Key"]}}})",
+                             "buttons.Jump.keys[1]: 'Jupm Key'"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Anything else wrong in the file is logged in one line and keeps its default.
 class WrongSettingsEntry : public ::testing::TestWithParam<SettingsCase> {};

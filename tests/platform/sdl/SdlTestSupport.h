@@ -38,9 +38,7 @@ inline std::string toString(Rgb c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-inline void PrintTo(Rgb c, std::ostream* os) {
-  *os << toString(c);
-}
+inline void PrintTo(Rgb c, std::ostream* os) { *os << toString(c); }
 
 // Channels within tol of each other (blending and rounding differ by a unit or two).
 inline bool near(Rgb a, Rgb b, int tol = 3) {
