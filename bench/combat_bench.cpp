@@ -16,45 +16,18 @@
 #include "platform/World.h"
 #include "run/PlayerController.h"
 #include "weapons/SpawnBulletController.h"
+#include "support/Allocations.h"
 
-// ---- allocation counting: malloc, calloc, realloc and operator new
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void __libc_free(void*);
-
-namespace {
-std::atomic<long> gAllocs{0};
-bool gCounting = false;
-}  // namespace
-
-extern "C" void* malloc(size_t n) {
-  if (gCounting) ++gAllocs;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t a, size_t b) {
-  if (gCounting) ++gAllocs;
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  if (gCounting) ++gAllocs;
-  return __libc_realloc(p, n);
-}
-extern "C" void free(void* p) { __libc_free(p); }
-void* operator new(size_t n) {
-  if (gCounting) ++gAllocs;
-  if (void* p = __libc_malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
+using rfbench::gAllocs;
+using rfbench::gCounting;
 
 namespace {
 
 using S = SpawnBulletController;
 constexpr double kFrame = 1.0 / 60.0;
 
-// Every pooled object on, in view ahead of the runner; the explosions that
+// Every pooled object on, in view ahead of the runner and clear of it (fire
+// balls and robot shots fly left and would end the run); the explosions that
 // switched themselves off since are switched on again (restarted).
 template <class Pool>
 void keepBusy(Pool& pool, float x, float y) {
@@ -73,7 +46,7 @@ void allBusy() {
   keepBusy(S::bulletMeteoro, 3, 6);
   keepBusy(S::explosion, 4, 2);
   keepBusy(S::explosionMeteoro, 4, 3);
-  keepBusy(S::bulletInimigoRobô, 3, 1);
+  keepBusy(S::bulletInimigoRobô, 3, 7);  // above the runner: the robot's shots fly and hurt
   // Handed out in turn and restarted, as a monster hit by a bullet does.
   for (int i = 0; i < S::kExplosionBala; ++i) {
     rf::GameObject* e = S::poolExplosionBala();

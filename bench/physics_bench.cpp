@@ -24,30 +24,10 @@
 #include "platform/Describe.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
+#include "support/Allocations.h"
 
-// ---- allocation counting: every malloc, calloc and realloc (operator new
-// and Box2D's b2Alloc end up here) ----
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-}
-namespace {
-uint64_t gAllocs = 0;
-bool gCounting = false;
-}  // namespace
-extern "C" void* malloc(size_t n) {
-  if (gCounting) ++gAllocs;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t s) {
-  if (gCounting) ++gAllocs;
-  return __libc_calloc(n, s);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  if (gCounting) ++gAllocs;
-  return __libc_realloc(p, n);
-}
+using rfbench::gAllocs;
+using rfbench::gCounting;
 
 namespace {
 
@@ -288,7 +268,7 @@ Run run(Scene& s, float (*xOf)(Scene&)) {
   for (int i = 0; i < kSteps; ++i) s.step();
   const auto t1 = std::chrono::steady_clock::now();
   gCounting = false;
-  return {std::chrono::duration<double>(t1 - t0).count(), gAllocs, xOf(s)};
+  return {std::chrono::duration<double>(t1 - t0).count(), static_cast<uint64_t>(gAllocs.load()), xOf(s)};
 }
 
 float engineX(EngineScene& s) { return s.runner->transform().position().x; }
