@@ -15,8 +15,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
-#include "weapons/SpawnBulletController.h"
 #include "support/Allocations.h"
+#include "weapons/SpawnBulletController.h"
 
 using rfbench::gAllocs;
 using rfbench::gCounting;

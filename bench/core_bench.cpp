@@ -11,8 +11,8 @@
 
 #include "platform/Describe.h"
 #include "platform/World.h"
-#include "support/CallTarget.h"
 #include "support/Allocations.h"
+#include "support/CallTarget.h"
 
 using rfbench::gAllocs;
 using rfbench::gCounting;
