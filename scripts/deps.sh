@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when some are missing.
 # As root it runs apt-get itself; otherwise it prints the one command to run.
 set -euo pipefail
-packages=(build-essential cmake pkg-config clang clang-format
+packages=(build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
   libbox2d-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
