@@ -7,10 +7,7 @@
 
 namespace rf {
 
-namespace {
-// Control characters as escapes, so that what a file wrote (a key "a\nb")
-// never splits a message over two lines.
-std::string printable(std::string_view s) {
+std::string oneLine(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
@@ -32,9 +29,8 @@ std::string printable(std::string_view s) {
   }
   return out;
 }
-}  // namespace
 
-std::string inQuotes(std::string_view s) { return "'" + printable(s) + "'"; }
+std::string inQuotes(std::string_view s) { return "'" + oneLine(s) + "'"; }
 
 std::string formatNumber(double v) {
   std::ostringstream s;
@@ -43,7 +39,7 @@ std::string formatNumber(double v) {
 }
 
 std::string jsonPath(std::string_view path, std::string_view key) {
-  return path.empty() ? printable(key) : std::string(path) + "." + printable(key);
+  return path.empty() ? oneLine(key) : std::string(path) + "." + oneLine(key);
 }
 
 std::string jsonPath(std::string_view path, size_t index) {

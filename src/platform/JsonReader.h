@@ -31,8 +31,10 @@
 
 namespace rf {
 
-// 'text', for messages that quote what a file wrote; control characters are
-// written as \n, \r, \t or \xHH, so a message stays on one line.
+// The text with control characters written as \n, \r, \t or \xHH, so that
+// a message holding what a file wrote stays on one line.
+std::string oneLine(std::string_view s);
+// 'text', for messages that quote what a file wrote; escaped as oneLine.
 std::string inQuotes(std::string_view s);
 // A number as messages show it: 0.25, 1e+06, 3.
 std::string formatNumber(double v);
@@ -119,7 +121,7 @@ class JsonReader {
   // false, so that a read can end with `return r.fail(...)`.
   bool fail(std::string_view path, const std::string& message) {
     if (errors_.size() < maxErrors_)
-      errors_.push_back(file_ + ": " + (path.empty() ? "" : std::string(path) + ": ") + message);
+      errors_.push_back(file_ + ": " + oneLine((path.empty() ? "" : std::string(path) + ": ") + message));
     return false;
   }
 

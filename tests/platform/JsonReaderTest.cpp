@@ -151,4 +151,7 @@ TEST(JsonReaderMessages, WhatAFileWroteStaysOnOneLine) {
   ASSERT_EQ(b.problems().size(), 1u);
   EXPECT_EQ(b.problems()[0],
             "input.json: buttons.Jump.\\neys: unknown key (the known ones are keys, mouse and gamepad)");
+  b = rf::Bindings::read("{\"bu\\ntons\": 1}", "input.json");
+  ASSERT_EQ(b.problems().size(), 1u);
+  EXPECT_EQ(b.problems()[0].find('\n'), std::string::npos) << b.problems()[0];
 }
