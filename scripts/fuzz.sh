@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang++, AddressSanitizer and
-# UndefinedBehaviorSanitizer, build dir build/fuzz) and runs each for SECONDS
+# UndefinedBehaviorSanitizer: the asan preset, build dir build/asan) and runs each for SECONDS
 # (default 60), one after the other, seeded from the assets, the tests' data
-# and fuzz/seeds. The corpus grows in build/fuzz/corpus/TARGET; a crashing
-# input is kept in build/fuzz/artifacts, each target's output in
-# build/fuzz/logs. Prints executions and findings per target; exits 1 if any
+# and fuzz/seeds. The corpus grows in build/asan/corpus/TARGET; a crashing
+# input is kept in build/asan/artifacts, each target's output in
+# build/asan/logs. Prints executions and findings per target; exits 1 if any
 # target found a fault.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-build=build/fuzz
-cmake -B "$build" -S . -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DRUNFIRE_FUZZ=ON -DRUNFIRE_TESTS=OFF -DRUNFIRE_BENCH=OFF >/dev/null || exit 1
-cmake --build "$build" -j"$(nproc)" >/dev/null || { cmake --build "$build" 2>&1 | tail -30; exit 1; }
+# The fuzz targets are part of the sanitizer build (the asan preset), which
+# scripts/test.sh has built already when it gets here.
+build=build/asan
+cmake --preset asan >/dev/null || exit 1
+targets=()
+for src in fuzz/Fuzz*.cpp; do targets+=(--target "$(basename "$src" .cpp)"); done
+cmake --build --preset asan -j"$(nproc)" "${targets[@]}" >/dev/null ||
+  { cmake --build --preset asan "${targets[@]}" 2>&1 | tail -30; exit 1; }
 
 # Seed folders per target (missing ones are skipped).
 seeds_of() {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the ci build (optimised, warnings are errors),
-# the sanitizer build and the clang build; a short soak of the sanitizer
-# build and about 10 s of each fuzz target; then checks the formatting.
+# Builds and runs every test: the ci build (g++, optimised, warnings are
+# errors) and the asan build (clang++ with AddressSanitizer and
+# UndefinedBehaviorSanitizer, warnings are errors, with the fuzz targets); a
+# short soak of the sanitizer build and about 10 s of each fuzz target; then
+# checks the formatting.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs="$(nproc)"
-for preset in ci asan clang; do
+for preset in ci asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
