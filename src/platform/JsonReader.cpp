@@ -97,7 +97,7 @@ class PathTracker {
         Frame& f = frames_.back();
         f.key = parsed.template get<std::string>();
         if (findDuplicates_ && !f.keys.insert(f.key).second)
-          duplicates_.push_back((parentPath().empty() ? "top level" : parentPath()) + ": \"" + f.key +
+          duplicates_.push_back((parentPath().empty() ? "top level" : parentPath()) + ": \"" + oneLine(f.key) +
                                 "\" is written twice");
         break;
       }

@@ -154,4 +154,8 @@ TEST(JsonReaderMessages, WhatAFileWroteStaysOnOneLine) {
   b = rf::Bindings::read("{\"bu\\ntons\": 1}", "input.json");
   ASSERT_EQ(b.problems().size(), 1u);
   EXPECT_EQ(b.problems()[0].find('\n'), std::string::npos) << b.problems()[0];
+  // A key written twice is quoted in its message as well (found by the fuzzer).
+  b = rf::Bindings::read("{\"buttons\": {\"a\\nb\": {}, \"a\\nb\": {}}}", "input.json");
+  ASSERT_FALSE(b.problems().empty());
+  for (const std::string& p : b.problems()) EXPECT_EQ(p.find('\n'), std::string::npos) << p;
 }
