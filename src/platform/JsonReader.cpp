@@ -97,8 +97,8 @@ class PathTracker {
         Frame& f = frames_.back();
         f.key = parsed.template get<std::string>();
         if (findDuplicates_ && !f.keys.insert(f.key).second)
-          duplicates_.push_back((parentPath().empty() ? "top level" : parentPath()) + ": \"" + oneLine(f.key) +
-                                "\" is written twice");
+          duplicates_.push_back((parentPath().empty() ? "top level" : parentPath()) + ": \"" +
+                                oneLine(f.key) + "\" is written twice");
         break;
       }
       case E::value:
