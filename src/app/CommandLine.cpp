@@ -75,7 +75,7 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
                           how many copies are live and how many active)
   --check-invariants      check the run every second of its clock (life within
                           0..Life, finite positions, velocities and run values,
-                          a bounded number of live objects) and the save at the
+                          a bounded number of live objects and of segments) and the save at the
                           end; the first broken one is one line, exit code 5
 
 Both:

@@ -382,6 +382,14 @@ std::string Session::brokenInvariant() const {
   if (world_->liveObjectCount() > kMaxLiveObjects)
     return std::to_string(world_->liveObjectCount()) + " live objects, more than " +
            std::to_string(kMaxLiveObjects);
+  // The streamer keeps one chain: the segment the runner is on, the next
+  // one, and one behind waiting for the clean-up. More means segments were
+  // placed on top of one another.
+  std::vector<GameObject*> segments;
+  world_->findObjectsWithTag("Fim", segments);
+  if (segments.size() > kMaxLiveSegments)
+    return std::to_string(segments.size()) + " segments live (tag \"Fim\"), more than " +
+           std::to_string(kMaxLiveSegments);
   for (const GameObject* o : world_->roots())
     if (std::string why = objectProblem(*o, ""); !why.empty()) return why;
   for (const SettingsStore::Entry& e : settings_->entries())

@@ -57,10 +57,12 @@ class Session {
 
   // What is wrong with the run now, in one line, or "" when nothing is: the
   // player's life outside 0..Life, a run value, position or body velocity that
-  // is not finite, more than kMaxLiveObjects live objects, a saved float that
-  // is not finite. Allocates; for checks once a second, not every frame.
+  // is not finite, more than kMaxLiveObjects live objects, more than
+  // kMaxLiveSegments segment roots (tag "Fim": segments placed on top of one
+  // another), a saved float that is not finite. Allocates; for checks once a second, not every frame.
   std::string brokenInvariant() const;
   static constexpr size_t kMaxLiveObjects = 20000;
+  static constexpr size_t kMaxLiveSegments = 4;
 
  private:
   Options options_;

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "level/AreaEdge.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/World.h"
@@ -20,6 +21,10 @@ bool isPooledCopy(std::string_view name) {
 void ApagarPos::describe(rf::TypeBuilder<ApagarPos>&) {}
 
 void ApagarPos::onContactLeave(rf::Collider& other) {
+  // Only what is behind the area has been passed: the ship's tilt swings
+  // the area, so what stands near its right edge may be seen leaving there.
+  const rf::Collider* area = getComponent<rf::Collider>();
+  if (!area || !AreaEdge::leftBehind(*area, other)) return;
   rf::GameObject& o = other.gameObject();
   if (o.tag() == "Fim") rf::destroy(o);
   if (isPooledCopy(o.name())) o.setActive(false);

@@ -1,8 +1,9 @@
 #pragma once
 // ApagarPos: the clean-up area that travels behind the character.
 //
-// When a collider leaves the area, three tests run one after the other on
-// its object:
+// When a collider leaves the area through its left edge (it is behind the
+// area; a leave on the right, seen when the ship's tilt swings the area, is
+// not answered), three tests run one after the other on its object:
 //   1. tag "Fim" (a segment root): the segment is destroyed with all it holds;
 //   2. named "BolaFogo(Clone)", "Explosion(Clone)", "ExplosionMeteoro(Clone)"
 //      or "BalasAlien(Clone)" (pooled copies): switched off, back to its pool;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "level/AreaEdge.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Random.h"
@@ -175,6 +176,11 @@ void SpawnCenario::onContactLeave(rf::Collider& other) {
     // too, but it has not passed: whoever removed it places what comes next.
     // Answering it would stack extra segments on the one just placed.
     if (!o.activeInHierarchy() || o.isDestroying()) return;
+    // Only a segment passed on the left counts, and only once: the tilt of
+    // the ship makes an end marker near an edge leave more than once.
+    const rf::Collider* area = getComponent<rf::Collider>();
+    if (!area || !AreaEdge::leftBehind(*area, other) || passed_.get() == &o) return;
+    passed_.reset(&o);
     colocaObjeto();
   } else if (tag == "Bullet" || tag == "SuperBullet" || tag == "BulletNave") {
     o.setActive(false);

@@ -15,10 +15,11 @@
 // switches the Arena off and Fade on.
 //
 // The object's trigger area travels with the character: a segment root
-// (tag "Fim") leaving it asks for the next segment, and the runner's and the
-// ship's bullets leaving it are switched off (back to their pool). A segment
-// that is switched off or destroyed inside the area has not left it in that
-// sense and asks for nothing.
+// (tag "Fim") leaving it through its left edge asks for the next segment,
+// once per segment, and the runner's and the ship's bullets leaving it are
+// switched off (back to their pool). A segment that is switched off or
+// destroyed inside the area has not left it in that sense and asks for
+// nothing; nor does one seen leaving again (the ship's tilt swings the area).
 //
 // Missing scene data (an unset reference, a template that does not load)
 // ends the operation that meets it, silently.
@@ -88,6 +89,8 @@ class SpawnCenario : public rf::Component {
   void onContactLeave(rf::Collider& other) override;
 
  private:
+  rf::Ref<rf::GameObject> passed_;  // the last segment root that asked for a placement
+
   bool placeFrom(const std::vector<int>& order, int& counter, const Fila& fila, int count);
   void drawOrder(std::vector<int>& order, int count);
 };

@@ -45,6 +45,12 @@ TEST(Invariants, ASoundRunPassesAndEachBrokenStateIsNamed) {
   ASSERT_NE(ball, nullptr);
   ball->transform().setLocalPosition({std::numeric_limits<float>::infinity(), 0, 0});
   EXPECT_EQ(session.brokenInvariant(), "Left: position is not finite");
+  ball->transform().setLocalPosition({0, 0, 0});
+
+  // Segments placed on top of one another.
+  for (size_t i = 0; i <= rf::Session::kMaxLiveSegments; ++i)
+    session.world().createObject("Segment").setTag("Fim");
+  EXPECT_EQ(session.brokenInvariant(), "5 segments live (tag \"Fim\"), more than 4");
   session.finish();
   fs::remove_all(data);
 }

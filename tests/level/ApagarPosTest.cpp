@@ -21,9 +21,10 @@ class ApagarPosTest : public ::testing::Test {
     addBox(*area, {2, 20}, true);
     cleanup = &area->addComponent<ApagarPos>();
   }
-  // An object that has just left the clean-up area.
-  GameObject& leaves(const std::string& name, const std::string& tag) {
-    GameObject& o = makeObject(world, name, {});
+  // An object that has just left the clean-up area (-1 .. 1 in x): behind it
+  // unless x says otherwise.
+  GameObject& leaves(const std::string& name, const std::string& tag, float x = -1.5f) {
+    GameObject& o = makeObject(world, name, {x, 0, 0});
     o.setTag(tag);
     cleanup->onContactLeave(addBox(o));
     return o;
@@ -66,6 +67,19 @@ TEST_F(ApagarPosTest, SegmentsAreDestroyedAndTheFourPooledCopiesSwitchedOff) {
     EXPECT_EQ(bool(ref), c.fate != Destroyed);
     EXPECT_EQ(bool(partRef), c.fate != Destroyed) << "a segment goes with everything in it";
     if (ref) world.destroyImmediate(o);
+  }
+}
+
+// The ship's tilt swings the area: what is seen leaving on the right has not
+// been passed.
+TEST_F(ApagarPosTest, WhatLeavesOnTheRightIsLeftAlone) {
+  for (const char* name : {"Cenario 3(Clone)", "BolaFogo(Clone)", "Missil(Clone)"}) {
+    SCOPED_TRACE(name);
+    GameObject& o = leaves(name, name[0] == 'C' ? "Fim" : name[0] == 'M' ? "Missil" : "Untagged", 1.5f);
+    runFor(2.25);
+    EXPECT_TRUE(o.activeSelf());
+    EXPECT_FALSE(o.isDestroying());
+    world.destroyImmediate(o);
   }
 }
 

@@ -316,27 +316,49 @@ TEST_F(SpawnCenarioTest, ReshuffleEvery120GameSecondsKeepsThePositionInTheOrder)
   EXPECT_EQ(world.routineCount(), 1u);
 }
 
-TEST_F(SpawnCenarioTest, WhatLeavesTheAreaIsSortedByTag) {
+// The area covers -10 .. 10; x is where the object stands when it leaves.
+TEST_F(SpawnCenarioTest, WhatLeavesTheAreaIsSortedByTagAndSide) {
   struct Case {
     const char* tag;
+    float x;
     bool places, switchedOff;
   };
-  for (Case c :
-       {Case{"Fim", true, false}, Case{"Bullet", false, true}, Case{"SuperBullet", false, true},
-        Case{"BulletNave", false, true}, Case{"Missil", false, false}, Case{"Untagged", false, false}}) {
-    SCOPED_TRACE(c.tag);
+  for (Case c : {Case{"Fim", -10.5f, true, false}, Case{"Fim", 10.5f, false, false},
+                 Case{"Bullet", 10.5f, false, true}, Case{"SuperBullet", 10.5f, false, true},
+                 Case{"BulletNave", 10.5f, false, true}, Case{"Missil", -10.5f, false, false},
+                 Case{"Untagged", -10.5f, false, false}}) {
+    SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.x));
     SpawnCenario& s = makeSpawner(4, 3);
-    GameObject& other = makeObject(world, "Other", {0, 0, 0});
+    addBox(s.gameObject(), {20, 20}, true);
+    GameObject& other = makeObject(world, "Other", {c.x, 0, 0});
     other.setTag(c.tag);
     Collider& box = addBox(other);
     s.onContactLeave(box);
-    EXPECT_EQ(s.contador, c.places ? 1 : 0) << "one segment per leave";
+    EXPECT_EQ(s.contador, c.places ? 1 : 0) << "a segment passed on the left brings one segment";
     EXPECT_EQ(other.activeSelf(), !c.switchedOff);
     EXPECT_FALSE(other.isDestroying()) << "bullets go back to their pool";
     world.destroyImmediate(other);
     for (GameObject* g : segments()) world.destroyImmediate(*g);
     world.destroyImmediate(s.gameObject());
   }
+}
+
+// In flight the ship tilts the body the area hangs under, and an end marker
+// near the left edge is seen leaving, entering and leaving again: it has
+// still passed only once.
+TEST_F(SpawnCenarioTest, ASegmentSeenLeavingTwiceBringsOneSegment) {
+  SpawnCenario& s = makeSpawner(4, 3);
+  addBox(s.gameObject(), {20, 20}, true);
+  GameObject& end = makeObject(world, "Cenario 9(Clone)", {-10.5f, 0, 0});
+  end.setTag("Fim");
+  Collider& box = addBox(end);
+  s.onContactLeave(box);
+  s.onContactLeave(box);
+  EXPECT_EQ(s.contador, 1);
+  GameObject& next = makeObject(world, "Cenario 8(Clone)", {-10.5f, 0, 0});
+  next.setTag("Fim");
+  s.onContactLeave(addBox(next));
+  EXPECT_EQ(s.contador, 2) << "the next segment still counts";
 }
 
 // The road of a segment with real contacts: the streamer's area travels with
