@@ -1,9 +1,8 @@
 #pragma once
-// The runner's test world: the scene tests/data/run/scenes/Corrida.json
-// (runner on the lowest row, a raised row 10 above, shared sound source, life
-// bar of full scale 2, coin label), a memory-only settings store, its own
-// input and a clean layer table; run values are put back as they were when
-// the test ends. Frames are one physics step long.
+// The runner's test world (a SceneFixture): the scene
+// tests/data/run/scenes/Corrida.json (runner on the lowest row, a raised row
+// 10 above, shared sound source, life bar of full scale 2, coin label) on an
+// 800 x 600 screen.
 
 #include <gtest/gtest.h>
 
@@ -11,41 +10,24 @@
 
 #include "platform/Animator.h"
 #include "platform/Body.h"
-#include "platform/Collider.h"
 #include "platform/Drawing.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/SettingsStore.h"
-#include "platform/Sound.h"
 #include "platform/Ui.h"
-#include "platform/World.h"
 #include "run/NaveController.h"
 #include "run/PlayerController.h"
-#include "support/RunStateScope.h"
+#include "support/SceneFixture.h"
 
 namespace runtest {
 
-constexpr double kStep = rf::kFixedStep;
+using rftest::kStep;
 // Velocity change in one step of the running gravity (scale 5).
 constexpr float kGravityStep = -9.81f * 5 * 0.02f;
 // Height of the runner's centre when it stands on the raised row.
 constexpr float kOnRow10 = 5.05f;
 
-class RunFixture : public ::testing::Test {
+class RunFixture : public rftest::SceneFixture {
  protected:
-  // Loads the scene; storeSetup runs first, on the empty store.
   void SetUp() override {
-    rf::installSettings(&store);
-    rf::installInput(&in);
-    in.setScreenSize(800, 600);
-    rf::resetLayerCollisions();
-    rf::ClipCatalogue::add("jump");
-    rf::ClipCatalogue::add("coin");
-    rf::ClipCatalogue::add("vida");
-    rf::recordingSoundBackend().clear();
-    world.setAssetRoot(RUNFIRE_TEST_DATA "/run");
-    prepare();
-    ASSERT_TRUE(world.loadSceneNow("Corrida")) << world.lastError();
+    ASSERT_NO_FATAL_FAILURE(loadScene("run", "Corrida", {"jump", "coin", "vida"}));
     playerObject = world.findObject("Player");
     ASSERT_NE(playerObject, nullptr);
     player = playerObject->getComponent<PlayerController>();
@@ -53,18 +35,7 @@ class RunFixture : public ::testing::Test {
     anim = playerObject->getComponent<rf::Animator>();
     sprite = playerObject->getComponent<rf::Sprite>();
   }
-  void TearDown() override {
-    rf::installInput(nullptr);
-    rf::installSettings(nullptr);
-    rf::resetLayerCollisions();
-    rf::setTimeScale(1);
-  }
-  // Runs before the scene loads (stored values, process state).
-  virtual void prepare() {}
 
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) world.frame(kStep);
-  }
   // Frames until the runner stands (at most two seconds).
   bool settle() {
     for (int i = 0; i < 100; ++i) {
@@ -81,26 +52,12 @@ class RunFixture : public ::testing::Test {
   bool dead() const { return anim->getBool("Dead"); }
   float barScale() const { return world.findObject("Vida")->transform().localScale().x; }
   std::string coinLabel() const { return world.findObject("Moedas")->getComponent<rf::Text>()->text; }
-  static int played(const char* clip) { return rf::recordingSoundBackend().playCount(clip); }
 
-  // A static object with a box collider, tagged and on a layer.
   rf::GameObject& thing(const char* name, const char* tag, rf::Vec3 at, rf::Vec2 size, bool trigger,
                         int layer = 0) {
-    rf::GameObject& o = world.createObject(name);
-    o.setTag(tag);
-    o.setLayer(layer);
-    o.transform().setPosition(at);
-    auto& box = o.addComponent<rf::BoxCollider>();
-    box.setSize(size);
-    box.setTrigger(trigger);
-    return o;
+    return staticBox(name, tag, at, size, trigger, layer);
   }
-  rf::Collider& colliderOf(rf::GameObject& o) { return *o.getComponent<rf::Collider>(); }
 
-  rftest::RunStateScope runState;  // first made, last gone: outlives the world
-  rf::SettingsStore store;
-  rf::Input in;
-  rf::World world;
   rf::GameObject* playerObject = nullptr;
   PlayerController* player = nullptr;
   rf::Body* body = nullptr;
