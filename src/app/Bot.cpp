@@ -28,9 +28,14 @@ constexpr float kFeet = 0.65f;               // from the runner's centre
 constexpr float kHeight = 1.3f;
 constexpr double kFrame = 1.0 / 60.0;
 
-struct Box {
-  float x0, x1, y0, y1;
-};
+using Box = Bot::Box;
+
+// A component by its described type: pointer comparisons, where a
+// dynamic_cast compares type names.
+template <class T>
+T* part(const GameObject& o) {
+  return static_cast<T*>(o.getComponent(typeOf<T>()));
+}
 
 Box boxOf(const GameObject& o, const BoxCollider& c) {
   Vec3 p = o.transform().position();
@@ -38,15 +43,6 @@ Box boxOf(const GameObject& o, const BoxCollider& c) {
   float cx = p.x + c.offset().x * s.x, cy = p.y + c.offset().y * s.y;
   float hw = std::fabs(c.size().x * s.x) / 2, hh = std::fabs(c.size().y * s.y) / 2;
   return {cx - hw, cx + hw, cy - hh, cy + hh};
-}
-
-void collectObstacles(const GameObject& o, bool spikes, bool board, std::vector<Box>& out) {
-  if (!o.activeInHierarchy()) return;
-  bool obstacle = (spikes && o.tag() == "Espinhos") || o.tag() == "Dead" || o.getComponent<CurpirFogo>() ||
-                  (!board && o.name() == "ativaNave");
-  if (obstacle)
-    if (auto* c = o.getComponent<BoxCollider>()) out.push_back(boxOf(o, *c));
-  for (const GameObject* c : o.children()) collectObstacles(*c, spikes, board, out);
 }
 
 // The x of the runner's centre at which to take off so that its feet stay
@@ -105,9 +101,10 @@ class Bounds final : public ShapeSink {
 
 void addColliders(const GameObject& o, Bounds& b) {
   if (!o.activeInHierarchy()) return;
+  static const TypeDesc& collider = typeOf<Collider>();
   for (const auto& c : o.components()) {
-    auto* col = dynamic_cast<const Collider*>(c.get());
-    if (!col || !col->enabled()) continue;
+    if (!c->type().isA(collider) || !c->enabled()) continue;
+    auto* col = static_cast<const Collider*>(c.get());
     Vec3 p = o.transform().position();
     Vec3 s = o.transform().lossyScale();
     b.at = {p.x, p.y};
@@ -116,33 +113,45 @@ void addColliders(const GameObject& o, Bounds& b) {
   for (const GameObject* ch : o.children()) addColliders(*ch, b);
 }
 
-bool isTarget(const GameObject& o, const std::vector<std::string>& types) {
+}  // namespace
+
+bool Bot::isTarget(const GameObject& o) const {
   bool target = false;
-  for (const auto& c : o.components()) {
-    for (const std::string& t : types)
-      if (c->enabled() && c->type().name == t) target = true;
-  }
+  for (const auto& c : o.components())
+    if (c->enabled() && std::find(targetTypes_.begin(), targetTypes_.end(), &c->type()) != targetTypes_.end())
+      target = true;
   if (!target) return false;
-  auto* anim = o.getComponent<Animator>();
+  auto* anim = part<Animator>(o);
   return !(anim && anim->hasParameter("Dead") && anim->getBool("Dead"));
 }
 
-// The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
-void nearestTarget(const GameObject& o, const std::vector<std::string>& types, Vec2 muzzle,
-                   std::optional<float>& best) {
-  if (!o.activeInHierarchy()) return;
-  if (isTarget(o, types)) {
-    Bounds b;
-    addColliders(o, b);
-    if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
-        b.box.y1 > muzzle.y - kBand) {
-      float d = std::max(0.0f, b.box.x0 - muzzle.x);
-      if (!best || d < *best) best = d;
-    }
-    return;  // what it carries is part of it
-  }
-  for (const GameObject* c : o.children()) nearestTarget(*c, types, muzzle, best);
+// A target inside a target is part of it: only the outer one counts.
+bool Bot::insideTarget(const GameObject& o) const {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (isTarget(*p)) return true;
+  return false;
 }
+
+std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
+  std::optional<float> best;
+  for (const TypeDesc* type : targetTypes_) {
+    for (const Component* c : world.componentsOf(*type)) {
+      if (&c->type() != type || !c->enabled()) continue;
+      const GameObject& o = c->gameObject();
+      if (!isTarget(o) || insideTarget(o)) continue;
+      Bounds b;
+      addColliders(o, b);
+      if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
+          b.box.y1 > muzzle.y - kBand) {
+        float d = std::max(0.0f, b.box.x0 - muzzle.x);
+        if (!best || d < *best) best = d;
+      }
+    }
+  }
+  return best;
+}
+
+namespace {
 
 // ---- flying
 
@@ -157,31 +166,70 @@ constexpr float kGunBelow = 0.1f;           // the gun's line under the ship's c
 constexpr float kMissileLookAhead = 18;     // missiles come fast
 constexpr float kDeadBand = 0.15f;          // close enough to the chosen height to hold it
 
-struct Hazard {
-  Box box;
-  bool missile;
-  bool target;  // can be shot
-};
+bool hurtsShip(const GameObject& o) { return o.tag() == "DeadNave" || o.tag() == "Missil"; }
 
-void collectShipHazards(const GameObject& o, const std::vector<std::string>& types,
-                        std::vector<Hazard>& hazards, std::vector<Vec2>& powerUps) {
-  if (!o.activeInHierarchy()) return;
-  const bool hurts = o.tag() == "DeadNave" || o.tag() == "Missil";
-  if (hurts || o.tag() == "PoderLaser") {
-    Bounds b;
-    addColliders(o, b);
-    if (b.any) {
-      if (hurts)
-        hazards.push_back({b.box, o.tag() == "Missil", isTarget(o, types)});
-      else
-        powerUps.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
-    }
-    return;
-  }
-  for (const GameObject* c : o.children()) collectShipHazards(*c, types, hazards, powerUps);
+// What hurts the ship or powers it up, inside another such object: part of it.
+bool insideShipThing(const GameObject& o) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (hurtsShip(*p) || p->tag() == "PoderLaser") return true;
+  return false;
 }
 
 }  // namespace
+
+Bot::Bot(BotOptions options) : options_(std::move(options)) {
+  // Room for a busy screen, so that its lists do not grow in the middle of play.
+  obstacles_.reserve(64);
+  hazards_.reserve(128);
+  powerUps_.reserve(16);
+}
+
+void Bot::bind(World& world) {
+  GameObject* player = world.findObject("Player");
+  if (player && player_ == player && gun_ && shipGun_) return;
+  player_.reset(player);
+  runner_ = player ? player->getComponent<PlayerController>() : nullptr;
+  anim_ = player ? player->getComponent<Animator>() : nullptr;
+  gun_ = player ? player->getComponentInChildren<SpawnBulletController>() : nullptr;
+  shipGun_ = player ? player->findChild("Nave/Arma") : nullptr;
+  if (targetTypes_.empty())
+    for (const std::string& t : options_.targets)
+      if (const TypeDesc* d = TypeRegistry::instance().find(t)) targetTypes_.push_back(d);
+}
+
+void Bot::collectShipHazards(World& world) {
+  hazards_.clear();
+  powerUps_.clear();
+  for (const char* tag : {"DeadNave", "Missil", "PoderLaser"}) {
+    for (const GameObject* o : world.objectsWithTag(tag)) {
+      if (insideShipThing(*o)) continue;
+      Bounds b;
+      addColliders(*o, b);
+      if (!b.any) continue;
+      if (hurtsShip(*o))
+        hazards_.push_back({b.box, o->tag() == "Missil", isTarget(*o)});
+      else
+        powerUps_.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
+    }
+  }
+}
+
+void Bot::collectObstacles(World& world) {
+  obstacles_.clear();
+  auto add = [&](const GameObject& o) {
+    if (auto* c = part<BoxCollider>(o)) obstacles_.push_back(boxOf(o, *c));
+  };
+  if (options_.jumpSpikes)
+    for (const GameObject* o : world.objectsWithTag("Espinhos")) add(*o);
+  for (const GameObject* o : world.objectsWithTag("Dead")) add(*o);
+  for (const Component* c : world.componentsOf(typeOf<CurpirFogo>()))
+    if (c->gameObject().tag() != "Dead" && (!options_.jumpSpikes || c->gameObject().tag() != "Espinhos"))
+      add(c->gameObject());
+  if (!options_.board)
+    for (const GameObject* o : world.objectsNamed("ativaNave"))
+      if (o->tag() != "Dead" && (!options_.jumpSpikes || o->tag() != "Espinhos") && !part<CurpirFogo>(*o))
+        add(*o);
+}
 
 void Bot::steer(int command, std::vector<ScriptAction>& out) {
   if (command == steering_) return;
@@ -198,11 +246,8 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
     shipFire_ = -1;
   }
   if (!NaveController::desButon) return;  // the climb: the controls do nothing yet
-  static std::vector<Hazard> hazards;
-  static std::vector<Vec2> powerUps;
-  hazards.clear();
-  powerUps.clear();
-  for (const GameObject* r : world.roots()) collectShipHazards(*r, options_.targets, hazards, powerUps);
+  collectShipHazards(world);
+  const std::vector<Hazard>& hazards = hazards_;
   const Vec3 p = player.transform().position();
   const float nose = p.x + kShipHalfLength;
   auto blocked = [&](float h) {
@@ -221,7 +266,7 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
         (!aim || z.box.x0 < aim->box.x0))
       aim = &z;
   const Vec2* powerUp = nullptr;
-  for (const Vec2& u : powerUps)
+  for (const Vec2& u : powerUps_)
     if (u.x > p.x && u.x < nose + kLookAhead && (!powerUp || u.x < powerUp->x)) powerUp = &u;
   float best = p.y, bestCost = 1e9f;
   for (float h = kBandLow; h <= kBandHigh; h += kHeightStep) {
@@ -239,12 +284,10 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   steer(best > p.y + kDeadBand ? 2 : best < p.y - kDeadBand ? 1 : 0, out);
 
   if (!options_.shoot || f - lastRelease_ < kTapGap) return;
-  GameObject* gun = player.findChild("Nave/Arma");
+  GameObject* gun = shipGun_.get();
   if (!gun) return;
   const Vec3 m = gun->transform().position();
-  std::optional<float> target;
-  for (const GameObject* r : world.roots()) nearestTarget(*r, options_.targets, {m.x, m.y}, target);
-  if (!target) return;
+  if (!nearestTarget(world, {m.x, m.y})) return;
   out.push_back(button(ScriptActionKind::Press, "Fire"));
   shipFire_ = f;
   lastRelease_ = f;
@@ -254,9 +297,9 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
 void Bot::think(World& world, std::vector<ScriptAction>& out) {
   long f = frame_++;
   if (f == lastPress_ + 1) out.push_back(button(ScriptActionKind::Release));
-  GameObject* player = world.findObject("Player");
-  auto* runner = player ? player->getComponent<PlayerController>() : nullptr;
-  if (!runner) return;
+  bind(world);
+  GameObject* player = player_.get();
+  if (!player || !runner_) return;
   if (PlayerController::inicio) {
     if (f < kStartFrame) return;
     ScriptAction start;
@@ -271,7 +314,7 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
     out.push_back(start);
     return;
   }
-  auto* anim = player->getComponent<Animator>();
+  Animator* anim = anim_;
   const bool flying = anim && anim->getBool("Fumaca") && !anim->getBool("Dead");
   if (flying) {
     if (fireDown_ >= 0) {
@@ -297,15 +340,12 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
   }
   if (outOfPlay || !PlayerController::isGround || f - lastPress_ <= 10) return;
 
-  static std::vector<Box> obstacles;
-  obstacles.clear();
-  for (const GameObject* r : world.roots())
-    collectObstacles(*r, options_.jumpSpikes, options_.board, obstacles);
+  collectObstacles(world);
   Vec3 p = player->transform().position();
   float feet = p.y - kFeet, speed = PlayerController::SpeedGlobal;
   // The nearest obstacle ahead that would hit the runner where it runs.
   const Box* next = nullptr;
-  for (const Box& b : obstacles)
+  for (const Box& b : obstacles_)
     if (b.y0 < feet + kHeight && b.y1 > feet + 0.02f && b.x1 + kHalfWidth > p.x && (!next || b.x0 < next->x0))
       next = &b;
   if (!next) return;
@@ -318,8 +358,7 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
 }
 
 void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
-  GameObject* player = world.findObject("Player");
-  auto* gun = player->getComponentInChildren<SpawnBulletController>();
+  SpawnBulletController* gun = gun_.get();
   if (!gun) return;
   // A tap: pressed one frame, let go the next.
   if (fireDown_ >= 0 && !charging_) {
@@ -330,8 +369,7 @@ void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Vec3 m = gun->transform().position();
-  std::optional<float> target;
-  for (const GameObject* r : world.roots()) nearestTarget(*r, options_.targets, {m.x, m.y}, target);
+  const std::optional<float> target = nearestTarget(world, {m.x, m.y});
   if (fireDown_ >= 0) {
     const long held = f - fireDown_;
     if (target && (held >= kFullCharge || *target < kCloseEnough)) {

@@ -23,16 +23,29 @@
 // ship ("DeadNave", "Missil") blocks a little ahead, and prefers the height
 // of a laser power-up ("PoderLaser") in sight; it taps "Fire" at what can be
 // shot in the line of the ship's gun.
+//
+// Looking costs little: it reads the world's indexes (objects by tag and
+// name, components by type) instead of walking the scene, keeps the player's
+// components between frames, and keeps its lists, so that a frame of the bot
+// allocates nothing once they have grown.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Script.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+class PlayerController;
+class SpawnBulletController;
 
 namespace rf {
 
+class Animator;
 class GameObject;
 class World;
+struct TypeDesc;
 
 struct BotOptions {
   bool jumpSpikes = true;  // false: it runs into every spike
@@ -45,19 +58,47 @@ struct BotOptions {
 
 class Bot {
  public:
-  explicit Bot(BotOptions options = {}) : options_(options) {}
-  // Looks at the scene before a frame and adds what it does to `out`.
+  // World bounds of what it looks at, and what it keeps of a flight hazard.
+  struct Box {
+    float x0, x1, y0, y1;
+  };
+  struct Hazard {
+    Box box;
+    bool missile;
+    bool target;  // can be shot
+  };
+
+  explicit Bot(BotOptions options = {});
+  // Looks at the scene before a frame and adds what it does to `out`. The
+  // same world (or its next scene) from frame to frame.
   void think(World& world, std::vector<ScriptAction>& out);
   int jumps() const { return jumps_; }
   int shots() const { return shots_; }            // fire released, normal or super
   int superShots() const { return superShots_; }  // released after a full charge
 
  private:
+  // Finds the player and keeps its parts; again when "Player" is another object.
+  void bind(World& world);
   void fire(World& world, long frame, std::vector<ScriptAction>& out);
   void fly(World& world, GameObject& player, long frame, std::vector<ScriptAction>& out);
   void steer(int command, std::vector<ScriptAction>& out);
+  void collectObstacles(World& world);
+  void collectShipHazards(World& world);
+  bool isTarget(const GameObject& o) const;
+  bool insideTarget(const GameObject& o) const;
+  // The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
+  std::optional<float> nearestTarget(World& world, Vec2 muzzle) const;
 
   BotOptions options_;
+  std::vector<const TypeDesc*> targetTypes_;  // options_.targets, resolved
+  Ref<GameObject> player_;
+  PlayerController* runner_ = nullptr;  // the player's own components, valid while player_ is
+  Animator* anim_ = nullptr;
+  Ref<SpawnBulletController> gun_;
+  Ref<GameObject> shipGun_;
+  std::vector<Box> obstacles_;
+  std::vector<Hazard> hazards_;
+  std::vector<Vec2> powerUps_;
   long frame_ = 0;
   long lastPress_ = -100;
   int jumps_ = 0;
