@@ -6,6 +6,7 @@
 
 #include "app/Session.h"
 #include "platform/Animator.h"
+#include "platform/Body.h"
 #include "platform/Collider.h"
 #include "platform/World.h"
 #include "run/CurpirFogo.h"
@@ -27,6 +28,21 @@ constexpr float kHalfWidth = 0.35f + 0.05f;  // the capsule's, with a margin
 constexpr float kFeet = 0.65f;               // from the runner's centre
 constexpr float kHeight = 1.3f;
 constexpr double kFrame = 1.0 / 60.0;
+constexpr int kFloorLayer = 9;          // the lowest row; the others can be dropped through
+constexpr float kJumpRise = 2.0f;       // the feet's rise at the top of a jump (14.3² / 2g, less a margin)
+constexpr float kDropReach = 4;         // an obstacle or heart this near below a raised row is dropped for
+constexpr float kHalfHeartDrop = 0.5f;  // a heart this far under the feet lies below the row
+constexpr float kHeartSight = 8;        // hearts this far ahead are sought
+constexpr float kHeartClear = 3;        // room kept after a heart before the next obstacle
+constexpr float kClearFloor = 8;        // no obstacle below this far ahead: a drop for coins is safe
+// Human play: a hand's spread of ± kSpread × the reaction time, a mistake
+// kMistakeFrom .. kMistakeTo seconds off, a lapse of attention (no new shot,
+// no new steering) of kLapseFrames, each drawn against the chance of a
+// mistake, checked every kLapseEvery frames.
+constexpr float kSpread = 0.15f;
+constexpr float kMistakeFrom = 0.1f, kMistakeTo = 0.25f;
+constexpr long kLapseEvery = 60, kLapseFrames = 36;
+constexpr size_t kQueueRoom = 256;
 
 using Box = Bot::Box;
 
@@ -42,7 +58,7 @@ Box boxOf(const GameObject& o, const BoxCollider& c) {
   Vec3 s = o.transform().lossyScale();
   float cx = p.x + c.offset().x * s.x, cy = p.y + c.offset().y * s.y;
   float hw = std::fabs(c.size().x * s.x) / 2, hh = std::fabs(c.size().y * s.y) / 2;
-  return {cx - hw, cx + hw, cy - hh, cy + hh};
+  return {cx - hw, cx + hw, cy - hh, cy + hh, &o};
 }
 
 // The x of the runner's centre at which to take off so that its feet stay
@@ -79,7 +95,7 @@ constexpr long kChargeEvery = 240;  // frames without a target before it charges
 class Bounds final : public ShapeSink {
  public:
   Vec2 at;
-  Box box{0, 0, 0, 0};
+  Box box{0, 0, 0, 0, nullptr};
   bool any = false;
   void circle(Vec2 c, float r) override {
     add(c.x - r, c.y - r);
@@ -177,11 +193,34 @@ bool insideShipThing(const GameObject& o) {
 
 }  // namespace
 
+bool setBotSkill(std::string_view name, BotOptions& out) {
+  struct Skill {
+    std::string_view name;
+    float reaction, mistakes;
+  };
+  static constexpr Skill kSkills[] = {{"strong", 0, 0}, {"average", 0.25f, 0.04f}, {"weak", 0.4f, 0.1f}};
+  for (const Skill& k : kSkills)
+    if (k.name == name) {
+      out.reaction = k.reaction;
+      out.mistakes = k.mistakes;
+      return true;
+    }
+  return false;
+}
+
 Bot::Bot(BotOptions options) : options_(std::move(options)) {
   // Room for a busy screen, so that its lists do not grow in the middle of play.
   obstacles_.reserve(64);
   hazards_.reserve(128);
   powerUps_.reserve(16);
+  decided_.reserve(16);
+  queue_.resize(kQueueRoom);
+  const float reaction = std::isfinite(options_.reaction) ? std::clamp(options_.reaction, 0.0f, 2.0f) : 0;
+  options_.reaction = reaction;
+  if (!std::isfinite(options_.mistakes)) options_.mistakes = 0;
+  options_.mistakes = std::clamp(options_.mistakes, 0.0f, 1.0f);
+  delay_ = static_cast<long>(std::lround(reaction / kFrame));
+  random_ = options_.seed * 0x2545f4914f6cdd1dull + 0x6a09e667f3bcc909ull;
 }
 
 void Bot::bind(World& world) {
@@ -190,6 +229,7 @@ void Bot::bind(World& world) {
   player_.reset(player);
   runner_ = player ? player->getComponent<PlayerController>() : nullptr;
   anim_ = player ? player->getComponent<Animator>() : nullptr;
+  body_ = player ? player->getComponent<Body>() : nullptr;
   gun_ = player ? player->getComponentInChildren<SpawnBulletController>() : nullptr;
   shipGun_ = player ? player->findChild("Nave/Arma") : nullptr;
   if (targetTypes_.empty())
@@ -246,9 +286,12 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
     shipFire_ = -1;
   }
   if (!NaveController::desButon) return;  // the climb: the controls do nothing yet
+  if (lapsing(f)) return;                 // attention elsewhere: the keys stay as they are
   collectShipHazards(world);
   const std::vector<Hazard>& hazards = hazards_;
-  const Vec3 p = player.transform().position();
+  Vec3 p = player.transform().position();
+  // Where the ship will be when a key pressed now takes effect.
+  if (delay_ > 0 && body_) p.y += body_->velocity().y * static_cast<float>(delay_ * kFrame);
   const float nose = p.x + kShipHalfLength;
   auto blocked = [&](float h) {
     for (const Hazard& z : hazards) {
@@ -295,13 +338,71 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
 }
 
 void Bot::think(World& world, std::vector<ScriptAction>& out) {
-  long f = frame_++;
+  const long f = frame_++;
+  decided_.clear();
+  decide(world, f, decided_);
+  for (ScriptAction& a : decided_) {
+    if (count_ == queue_.size()) {  // full: the oldest goes now
+      out.push_back(queue_[head_].action);
+      head_ = (head_ + 1) % queue_.size();
+      --count_;
+    }
+    Pending& slot = queue_[(head_ + count_) % queue_.size()];
+    slot.due = f + delay_;
+    slot.action = a;
+    ++count_;
+  }
+  while (count_ > 0 && queue_[head_].due <= f) {
+    out.push_back(queue_[head_].action);
+    head_ = (head_ + 1) % queue_.size();
+    --count_;
+  }
+}
+
+uint64_t Bot::nextRandom() {
+  uint64_t z = (random_ += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+float Bot::uniform() { return static_cast<float>(nextRandom() >> 40) / static_cast<float>(1ull << 24); }
+
+bool Bot::lapsing(long f) {
+  if (options_.mistakes <= 0) return false;
+  if (f % kLapseEvery == 0 && f >= lapseUntil_ && uniform() < options_.mistakes) {
+    lapseUntil_ = f + kLapseFrames;
+    ++lapses_;
+  }
+  return f < lapseUntil_;
+}
+
+float Bot::jumpError(const Box& obstacle, float speed) {
+  if (options_.reaction <= 0 && options_.mistakes <= 0) return 0;
+  if (obstacle.object == plannedFor_) return plannedError_;
+  plannedFor_ = obstacle.object;
+  // A hand's spread grows with the reaction time; a mistake is a jump a
+  // tenth to a quarter of a second early or late.
+  float seconds = (uniform() + uniform() - 1) * kSpread * options_.reaction;
+  if (options_.mistakes > 0 && uniform() < options_.mistakes) {
+    const float off = kMistakeFrom + uniform() * (kMistakeTo - kMistakeFrom);
+    seconds += uniform() < 0.5f ? -off : off;
+    ++misjudged_;
+  }
+  plannedError_ = seconds * speed;
+  return plannedError_;
+}
+
+void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
   if (f == lastPress_ + 1) out.push_back(button(ScriptActionKind::Release));
+  if (f == lastDrop_ + 1) out.push_back(button(ScriptActionKind::Release, "Slide"));
   bind(world);
   GameObject* player = player_.get();
   if (!player || !runner_) return;
   if (PlayerController::inicio) {
-    if (f < kStartFrame) return;
+    // Once: the start reaches the game `delay_` frames later.
+    if (f < kStartFrame || (startedAt_ >= 0 && f - startedAt_ <= delay_)) return;
+    startedAt_ = f;
     ScriptAction start;
     if (findByPath(world, "Canvas/Iniciar")) {
       start.kind = ScriptActionKind::Click;
@@ -338,23 +439,84 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
       fire(world, f, out);
     }
   }
-  if (outOfPlay || !PlayerController::isGround || f - lastPress_ <= 10) return;
+  if (outOfPlay || !PlayerController::isGround || f - lastPress_ <= 10 || f - lastDrop_ <= 10) return;
 
   collectObstacles(world);
   Vec3 p = player->transform().position();
   float feet = p.y - kFeet, speed = PlayerController::SpeedGlobal;
+  // Where the runner will be when what it does now reaches the game.
+  const float x = p.x + speed * static_cast<float>(delay_ * kFrame);
+  const bool raised = PlayerController::layer != kFloorLayer;
   // The nearest obstacle ahead that would hit the runner where it runs.
   const Box* next = nullptr;
   for (const Box& b : obstacles_)
     if (b.y0 < feet + kHeight && b.y1 > feet + 0.02f && b.x1 + kHalfWidth > p.x && (!next || b.x0 < next->x0))
       next = &b;
-  if (!next) return;
-  std::optional<float> at = takeOff(*next, feet, speed);
-  if (at && p.x >= *at - speed * static_cast<float>(kFrame) / 2) {
-    out.push_back(button(ScriptActionKind::Press));
-    lastPress_ = f;
-    ++jumps_;
+  if (next) {
+    std::optional<float> at = takeOff(*next, feet, speed);
+    if (at && x + jumpError(*next, speed) >= *at - speed * static_cast<float>(kFrame) / 2) {
+      jump(f, out);
+      return;
+    }
+    // What no jump from a raised row clears may be passed below it.
+    if (!at && raised && next->x0 - x < kDropReach) {
+      drop(f, out);
+      return;
+    }
   }
+  if (seekHeart(world, x, feet, speed, raised, next, f, out)) return;
+  // Coins under a raised row are worth a drop when the floor below is clear.
+  if (raised && dropForCoins(world, x, feet)) drop(f, out);
+}
+
+bool Bot::dropForCoins(World& world, float x, float feet) const {
+  for (const Box& b : obstacles_)
+    if (b.y1 < feet && b.x1 > x && b.x0 < x + kClearFloor) return false;
+  for (const GameObject* c : world.objectsWithTag("Coins")) {
+    const Vec3 p = c->transform().position();
+    if (p.x > x && p.x < x + kDropReach && p.y < feet - kHalfHeartDrop) return true;
+  }
+  return false;
+}
+
+void Bot::jump(long f, std::vector<ScriptAction>& out) {
+  out.push_back(button(ScriptActionKind::Press));
+  lastPress_ = f;
+  ++jumps_;
+}
+
+void Bot::drop(long f, std::vector<ScriptAction>& out) {
+  out.push_back(button(ScriptActionKind::Press, "Slide"));
+  lastDrop_ = f;
+  ++drops_;
+}
+
+// A heart ahead while life is short: jumped for when it floats within reach,
+// dropped for when it lies below a raised row, unless an obstacle comes first.
+bool Bot::seekHeart(World& world, float x, float feet, float speed, bool raised, const Box* next, long f,
+                    std::vector<ScriptAction>& out) {
+  if (!options_.seekHearts || !(PlayerController::lifeAcaba < PlayerController::Life)) return false;
+  for (const GameObject* h : world.objectsWithTag("Hearth")) {
+    Bounds b;
+    addColliders(*h, b);
+    if (!b.any) continue;
+    const float cx = (b.box.x0 + b.box.x1) / 2, cy = (b.box.y0 + b.box.y1) / 2;
+    if (cx < x || cx > x + kHeartSight || (next && next->x0 < cx + kHeartClear)) continue;
+    if (cy > feet + kHeight && cy < feet + kHeight + kJumpRise) {
+      // Take off so that the top of the arc comes over the heart.
+      const float apex = kKeyDelay + kJumpSpeed / kGravity;
+      if (x < cx - speed * apex - speed * static_cast<float>(kFrame) / 2) return true;  // not yet
+      jump(f, out);
+      ++hearts_;
+      return true;
+    }
+    if (raised && cy < feet - kHalfHeartDrop && cx - x < kDropReach) {
+      drop(f, out);
+      ++hearts_;
+      return true;
+    }
+  }
+  return false;
 }
 
 void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
@@ -381,6 +543,7 @@ void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
     }
     return;
   }
+  if (lapsing(f)) return;
   if (target ? f - lastRelease_ >= kTapGap : f - lastRelease_ >= kChargeEvery) {
     out.push_back(button(ScriptActionKind::Press, "Fire"));
     fireDown_ = f;

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/Bot.h"
 #include "platform/Names.h"
 
 namespace rf {
@@ -68,19 +70,33 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --report                print the run state as one JSON object at the end:
                           scene, frames, time, timeScale, state, flags, prefs,
                           playerPrefs (volumes, fullscreen), objects (the count
-                          of live objects, templates included)
+                          of live objects, templates included), run (distance,
+                          level, levelTimes: the second each level came, coins,
+                          experience, flights, lasers, bosses met and beaten,
+                          deaths and shipsLost: time, level, distance, mode
+                          foot or flight, cause and segment of each)
   --report-objects        --report, and the scene's objects: "objectList" (path,
                           name, tag, layer, active, activeInHierarchy, world
                           position x y of each) and "copies" (per template name,
                           how many copies are live and how many active)
+  --report-bot            --report, and what the bot did (with --bot): "bot"
+                          (reaction, mistakes, jumps, drops, hearts sought,
+                          shots, superShots, misjudged jumps, lapses)
   --check-invariants      check the run every second of its clock (life within
                           0..Life, finite positions, velocities and run values,
                           a bounded number of live objects) and the save at the
                           end; the first broken one is one line, exit code 5
 
 Both:
-  --bot                   a simple player that runs, jumps, shoots and steers;
-                          in the window it plays as a demo
+  --bot [PLAYER]          a player that runs, jumps, drops, shoots, charges,
+                          flies, takes hearts and lasers and fights bosses; in
+                          the window it plays as a demo. PLAYER: strong (the
+                          default: sees at once, never errs), average or weak
+                          (slower to react, misjudges a jump now and then,
+                          lapses); the same seed plays the same run
+  --bot-reaction S        the bot's reaction time, 0 to 2 seconds (implies --bot)
+  --bot-mistakes P        the chance, 0 to 1, that the bot misjudges a jump and,
+                          each second, that its attention lapses (implies --bot)
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
   --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
@@ -134,9 +150,24 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
       o.report = true;
     else if (a == "--report-objects")
       o.report = o.reportObjects = true;
-    else if (a == "--bot")
+    else if (a == "--report-bot")
+      o.report = o.reportBot = true;
+    else if (a == "--bot") {
       o.bot = true;
-    else if (a == "--check-invariants")
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        BotOptions probe;
+        if (!setBotSkill(argv[i + 1], probe))
+          return std::string("--bot: no player '") + argv[i + 1] + "' (strong, average or weak)";
+        o.botSkill = argv[++i];
+      }
+    } else if (a == "--bot-reaction" || a == "--bot-mistakes") {
+      double x;
+      const double most = a == "--bot-reaction" ? 2 : 1;
+      if (!value(v) || !parseDouble(v, x) || !std::isfinite(x) || x < 0 || x > most)
+        return a + (most == 2 ? " needs seconds from 0 to 2" : " needs a chance from 0 to 1");
+      (a == "--bot-reaction" ? o.botReaction : o.botMistakes) = static_cast<float>(x);
+      o.bot = true;
+    } else if (a == "--check-invariants")
       o.checkInvariants = true;
     else if (a == "--fullscreen")
       o.fullscreen = true;

@@ -30,7 +30,11 @@ struct Options {
   std::string record;
   bool report = false;
   bool reportObjects = false;  // --report-objects: the report lists the scene's objects (implies report)
+  bool reportBot = false;      // --report-bot: the report counts what the bot did (implies report)
   bool bot = false;
+  std::string botSkill = "strong";   // --bot NAME
+  std::optional<float> botReaction;  // --bot-reaction S, over the skill's
+  std::optional<float> botMistakes;  // --bot-mistakes P, over the skill's
   bool checkInvariants = false;
   std::optional<VideoResult> video;
   bool videoFails = false;
