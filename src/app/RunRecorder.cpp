@@ -2,6 +2,7 @@
 
 #include "bosses/BossDrag.h"
 #include "bosses/InimigoRobo.h"
+#include "level/SpawnCenario.h"
 #include "platform/Animator.h"
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
@@ -40,7 +41,7 @@ RunRecorder::Loss RunRecorder::loss(World& world, bool flying, double clock) con
     const float fx = f->transform().position().x;
     if (!f->parent() && fx <= x && (!under || fx > under->transform().position().x)) under = f;
   }
-  l.segment = under ? bare(under->name()) : "none";
+  l.segment = under ? bare(under->name()) : SpawnCenario::BossActive ? "boss arena" : "none";
   return l;
 }
 
@@ -78,6 +79,7 @@ void RunRecorder::observe(World& world, double clock) {
     hits_ = HitRecord::last.count;
   }
   dead_ = dead;
+  if (!dead) coins_ = PlayerController::coins;
 }
 
 nlohmann::json RunRecorder::report() const {
@@ -96,7 +98,7 @@ nlohmann::json RunRecorder::report() const {
   j["distance"] = ControlarGUI::time;
   j["level"] = ControlarGUI::nivel;
   j["levelTimes"] = levelTimes_;
-  j["coins"] = PlayerController::coins;
+  j["coins"] = coins_;
   j["experience"] = (ControlarGUI::nivel - 1) * 1000.0 + ControlarGUI::xp;
   j["flights"] = NaveController::voos - voos0_;
   j["lasers"] = NaveController::lasers - lasers0_;

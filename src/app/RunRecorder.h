@@ -9,7 +9,7 @@
 //     HitRecord last noted: its path and the top of its tree) and the
 //     segment, which is the copy the cause belongs to, or else the copy the
 //     character stood in (the last segment root, tag "Fim", that starts at or
-//     behind it), or "none";
+//     behind it), or "boss arena" in a boss fight, or "none";
 //   - the bosses met (a dragon's count, or a robot boss appearing) and beaten.
 // Counts since the program started (the ship's flights and lasers, the
 // bosses) are taken relative to their values at the first look.
@@ -58,6 +58,7 @@ class RunRecorder {
   int perdas0_ = 0, voos0_ = 0, lasers0_ = 0, dragonsMet0_ = 0, dragonsBeaten0_ = 0, robotsBeaten0_ = 0;
   int perdas_ = 0;
   int robotsMet_ = 0;
+  int coins_ = 0;  // the run's coins while the runner lives (game over moves them to the store)
   long hits_ = 0;  // HitRecord::last.count at the last loss
   std::vector<Loss> deaths_, shipsLost_;
   std::vector<double> levelTimes_;
