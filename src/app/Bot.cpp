@@ -6,6 +6,7 @@
 
 #include "app/Session.h"
 #include "platform/Animator.h"
+#include "platform/Body.h"
 #include "platform/Collider.h"
 #include "platform/World.h"
 #include "run/CurpirFogo.h"
@@ -27,26 +28,37 @@ constexpr float kHalfWidth = 0.35f + 0.05f;  // the capsule's, with a margin
 constexpr float kFeet = 0.65f;               // from the runner's centre
 constexpr float kHeight = 1.3f;
 constexpr double kFrame = 1.0 / 60.0;
+constexpr int kFloorLayer = 9;          // the lowest row; the others can be dropped through
+constexpr float kJumpRise = 2.0f;       // the feet's rise at the top of a jump (14.3² / 2g, less a margin)
+constexpr float kDropReach = 4;         // an obstacle or heart this near below a raised row is dropped for
+constexpr float kHalfHeartDrop = 0.5f;  // a heart this far under the feet lies below the row
+constexpr float kHeartSight = 8;        // hearts this far ahead are sought
+constexpr float kHeartClear = 3;        // room kept after a heart before the next obstacle
+constexpr float kClearFloor = 8;        // no obstacle below this far ahead: a drop for coins is safe
+// Human play: a hand's spread of ± kSpread × the reaction time, a mistake
+// kMistakeFrom .. kMistakeTo seconds off, a lapse of attention (no new shot,
+// no new steering) of kLapseFrames, each drawn against the chance of a
+// mistake, checked every kLapseEvery frames.
+constexpr float kSpread = 0.15f;
+constexpr float kMistakeFrom = 0.1f, kMistakeTo = 0.25f;
+constexpr long kLapseEvery = 60, kLapseFrames = 36;
+constexpr size_t kQueueRoom = 256;
 
-struct Box {
-  float x0, x1, y0, y1;
-};
+using Box = Bot::Box;
+
+// A component by its described type: pointer comparisons, where a
+// dynamic_cast compares type names.
+template <class T>
+T* part(const GameObject& o) {
+  return static_cast<T*>(o.getComponent(typeOf<T>()));
+}
 
 Box boxOf(const GameObject& o, const BoxCollider& c) {
   Vec3 p = o.transform().position();
   Vec3 s = o.transform().lossyScale();
   float cx = p.x + c.offset().x * s.x, cy = p.y + c.offset().y * s.y;
   float hw = std::fabs(c.size().x * s.x) / 2, hh = std::fabs(c.size().y * s.y) / 2;
-  return {cx - hw, cx + hw, cy - hh, cy + hh};
-}
-
-void collectObstacles(const GameObject& o, bool spikes, bool board, std::vector<Box>& out) {
-  if (!o.activeInHierarchy()) return;
-  bool obstacle = (spikes && o.tag() == "Espinhos") || o.tag() == "Dead" || o.getComponent<CurpirFogo>() ||
-                  (!board && o.name() == "ativaNave");
-  if (obstacle)
-    if (auto* c = o.getComponent<BoxCollider>()) out.push_back(boxOf(o, *c));
-  for (const GameObject* c : o.children()) collectObstacles(*c, spikes, board, out);
+  return {cx - hw, cx + hw, cy - hh, cy + hh, &o};
 }
 
 // The x of the runner's centre at which to take off so that its feet stay
@@ -83,7 +95,7 @@ constexpr long kChargeEvery = 240;  // frames without a target before it charges
 class Bounds final : public ShapeSink {
  public:
   Vec2 at;
-  Box box{0, 0, 0, 0};
+  Box box{0, 0, 0, 0, nullptr};
   bool any = false;
   void circle(Vec2 c, float r) override {
     add(c.x - r, c.y - r);
@@ -105,9 +117,10 @@ class Bounds final : public ShapeSink {
 
 void addColliders(const GameObject& o, Bounds& b) {
   if (!o.activeInHierarchy()) return;
+  static const TypeDesc& collider = typeOf<Collider>();
   for (const auto& c : o.components()) {
-    auto* col = dynamic_cast<const Collider*>(c.get());
-    if (!col || !col->enabled()) continue;
+    if (!c->type().isA(collider) || !c->enabled()) continue;
+    auto* col = static_cast<const Collider*>(c.get());
     Vec3 p = o.transform().position();
     Vec3 s = o.transform().lossyScale();
     b.at = {p.x, p.y};
@@ -116,33 +129,45 @@ void addColliders(const GameObject& o, Bounds& b) {
   for (const GameObject* ch : o.children()) addColliders(*ch, b);
 }
 
-bool isTarget(const GameObject& o, const std::vector<std::string>& types) {
+}  // namespace
+
+bool Bot::isTarget(const GameObject& o) const {
   bool target = false;
-  for (const auto& c : o.components()) {
-    for (const std::string& t : types)
-      if (c->enabled() && c->type().name == t) target = true;
-  }
+  for (const auto& c : o.components())
+    if (c->enabled() && std::find(targetTypes_.begin(), targetTypes_.end(), &c->type()) != targetTypes_.end())
+      target = true;
   if (!target) return false;
-  auto* anim = o.getComponent<Animator>();
+  auto* anim = part<Animator>(o);
   return !(anim && anim->hasParameter("Dead") && anim->getBool("Dead"));
 }
 
-// The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
-void nearestTarget(const GameObject& o, const std::vector<std::string>& types, Vec2 muzzle,
-                   std::optional<float>& best) {
-  if (!o.activeInHierarchy()) return;
-  if (isTarget(o, types)) {
-    Bounds b;
-    addColliders(o, b);
-    if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
-        b.box.y1 > muzzle.y - kBand) {
-      float d = std::max(0.0f, b.box.x0 - muzzle.x);
-      if (!best || d < *best) best = d;
-    }
-    return;  // what it carries is part of it
-  }
-  for (const GameObject* c : o.children()) nearestTarget(*c, types, muzzle, best);
+// A target inside a target is part of it: only the outer one counts.
+bool Bot::insideTarget(const GameObject& o) const {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (isTarget(*p)) return true;
+  return false;
 }
+
+std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
+  std::optional<float> best;
+  for (const TypeDesc* type : targetTypes_) {
+    for (const Component* c : world.componentsOf(*type)) {
+      if (&c->type() != type || !c->enabled()) continue;
+      const GameObject& o = c->gameObject();
+      if (!isTarget(o) || insideTarget(o)) continue;
+      Bounds b;
+      addColliders(o, b);
+      if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
+          b.box.y1 > muzzle.y - kBand) {
+        float d = std::max(0.0f, b.box.x0 - muzzle.x);
+        if (!best || d < *best) best = d;
+      }
+    }
+  }
+  return best;
+}
+
+namespace {
 
 // ---- flying
 
@@ -157,31 +182,94 @@ constexpr float kGunBelow = 0.1f;           // the gun's line under the ship's c
 constexpr float kMissileLookAhead = 18;     // missiles come fast
 constexpr float kDeadBand = 0.15f;          // close enough to the chosen height to hold it
 
-struct Hazard {
-  Box box;
-  bool missile;
-  bool target;  // can be shot
-};
+bool hurtsShip(const GameObject& o) { return o.tag() == "DeadNave" || o.tag() == "Missil"; }
 
-void collectShipHazards(const GameObject& o, const std::vector<std::string>& types,
-                        std::vector<Hazard>& hazards, std::vector<Vec2>& powerUps) {
-  if (!o.activeInHierarchy()) return;
-  const bool hurts = o.tag() == "DeadNave" || o.tag() == "Missil";
-  if (hurts || o.tag() == "PoderLaser") {
-    Bounds b;
-    addColliders(o, b);
-    if (b.any) {
-      if (hurts)
-        hazards.push_back({b.box, o.tag() == "Missil", isTarget(o, types)});
-      else
-        powerUps.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
-    }
-    return;
-  }
-  for (const GameObject* c : o.children()) collectShipHazards(*c, types, hazards, powerUps);
+// What hurts the ship or powers it up, inside another such object: part of it.
+bool insideShipThing(const GameObject& o) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (hurtsShip(*p) || p->tag() == "PoderLaser") return true;
+  return false;
 }
 
 }  // namespace
+
+bool setBotSkill(std::string_view name, BotOptions& out) {
+  struct Skill {
+    std::string_view name;
+    float reaction, mistakes;
+  };
+  static constexpr Skill kSkills[] = {{"strong", 0, 0}, {"average", 0.25f, 0.04f}, {"weak", 0.4f, 0.1f}};
+  for (const Skill& k : kSkills)
+    if (k.name == name) {
+      out.reaction = k.reaction;
+      out.mistakes = k.mistakes;
+      return true;
+    }
+  return false;
+}
+
+Bot::Bot(BotOptions options) : options_(std::move(options)) {
+  // Room for a busy screen, so that its lists do not grow in the middle of play.
+  obstacles_.reserve(64);
+  hazards_.reserve(128);
+  powerUps_.reserve(16);
+  decided_.reserve(16);
+  queue_.resize(kQueueRoom);
+  const float reaction = std::isfinite(options_.reaction) ? std::clamp(options_.reaction, 0.0f, 2.0f) : 0;
+  options_.reaction = reaction;
+  if (!std::isfinite(options_.mistakes)) options_.mistakes = 0;
+  options_.mistakes = std::clamp(options_.mistakes, 0.0f, 1.0f);
+  delay_ = static_cast<long>(std::lround(reaction / kFrame));
+  random_ = options_.seed * 0x2545f4914f6cdd1dull + 0x6a09e667f3bcc909ull;
+}
+
+void Bot::bind(World& world) {
+  GameObject* player = world.findObject("Player");
+  if (player && player_ == player && gun_ && shipGun_) return;
+  player_.reset(player);
+  runner_ = player ? player->getComponent<PlayerController>() : nullptr;
+  anim_ = player ? player->getComponent<Animator>() : nullptr;
+  body_ = player ? player->getComponent<Body>() : nullptr;
+  gun_ = player ? player->getComponentInChildren<SpawnBulletController>() : nullptr;
+  shipGun_ = player ? player->findChild("Nave/Arma") : nullptr;
+  if (targetTypes_.empty())
+    for (const std::string& t : options_.targets)
+      if (const TypeDesc* d = TypeRegistry::instance().find(t)) targetTypes_.push_back(d);
+}
+
+void Bot::collectShipHazards(World& world) {
+  hazards_.clear();
+  powerUps_.clear();
+  for (const char* tag : {"DeadNave", "Missil", "PoderLaser"}) {
+    for (const GameObject* o : world.objectsWithTag(tag)) {
+      if (insideShipThing(*o)) continue;
+      Bounds b;
+      addColliders(*o, b);
+      if (!b.any) continue;
+      if (hurtsShip(*o))
+        hazards_.push_back({b.box, o->tag() == "Missil", isTarget(*o)});
+      else
+        powerUps_.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
+    }
+  }
+}
+
+void Bot::collectObstacles(World& world) {
+  obstacles_.clear();
+  auto add = [&](const GameObject& o) {
+    if (auto* c = part<BoxCollider>(o)) obstacles_.push_back(boxOf(o, *c));
+  };
+  if (options_.jumpSpikes)
+    for (const GameObject* o : world.objectsWithTag("Espinhos")) add(*o);
+  for (const GameObject* o : world.objectsWithTag("Dead")) add(*o);
+  for (const Component* c : world.componentsOf(typeOf<CurpirFogo>()))
+    if (c->gameObject().tag() != "Dead" && (!options_.jumpSpikes || c->gameObject().tag() != "Espinhos"))
+      add(c->gameObject());
+  if (!options_.board)
+    for (const GameObject* o : world.objectsNamed("ativaNave"))
+      if (o->tag() != "Dead" && (!options_.jumpSpikes || o->tag() != "Espinhos") && !part<CurpirFogo>(*o))
+        add(*o);
+}
 
 void Bot::steer(int command, std::vector<ScriptAction>& out) {
   if (command == steering_) return;
@@ -198,12 +286,12 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
     shipFire_ = -1;
   }
   if (!NaveController::desButon) return;  // the climb: the controls do nothing yet
-  static std::vector<Hazard> hazards;
-  static std::vector<Vec2> powerUps;
-  hazards.clear();
-  powerUps.clear();
-  for (const GameObject* r : world.roots()) collectShipHazards(*r, options_.targets, hazards, powerUps);
-  const Vec3 p = player.transform().position();
+  if (lapsing(f)) return;                 // attention elsewhere: the keys stay as they are
+  collectShipHazards(world);
+  const std::vector<Hazard>& hazards = hazards_;
+  Vec3 p = player.transform().position();
+  // Where the ship will be when a key pressed now takes effect.
+  if (delay_ > 0 && body_) p.y += body_->velocity().y * static_cast<float>(delay_ * kFrame);
   const float nose = p.x + kShipHalfLength;
   auto blocked = [&](float h) {
     for (const Hazard& z : hazards) {
@@ -221,7 +309,7 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
         (!aim || z.box.x0 < aim->box.x0))
       aim = &z;
   const Vec2* powerUp = nullptr;
-  for (const Vec2& u : powerUps)
+  for (const Vec2& u : powerUps_)
     if (u.x > p.x && u.x < nose + kLookAhead && (!powerUp || u.x < powerUp->x)) powerUp = &u;
   float best = p.y, bestCost = 1e9f;
   for (float h = kBandLow; h <= kBandHigh; h += kHeightStep) {
@@ -239,12 +327,10 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   steer(best > p.y + kDeadBand ? 2 : best < p.y - kDeadBand ? 1 : 0, out);
 
   if (!options_.shoot || f - lastRelease_ < kTapGap) return;
-  GameObject* gun = player.findChild("Nave/Arma");
+  GameObject* gun = shipGun_.get();
   if (!gun) return;
   const Vec3 m = gun->transform().position();
-  std::optional<float> target;
-  for (const GameObject* r : world.roots()) nearestTarget(*r, options_.targets, {m.x, m.y}, target);
-  if (!target) return;
+  if (!nearestTarget(world, {m.x, m.y})) return;
   out.push_back(button(ScriptActionKind::Press, "Fire"));
   shipFire_ = f;
   lastRelease_ = f;
@@ -252,13 +338,71 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
 }
 
 void Bot::think(World& world, std::vector<ScriptAction>& out) {
-  long f = frame_++;
+  const long f = frame_++;
+  decided_.clear();
+  decide(world, f, decided_);
+  for (ScriptAction& a : decided_) {
+    if (count_ == queue_.size()) {  // full: the oldest goes now
+      out.push_back(queue_[head_].action);
+      head_ = (head_ + 1) % queue_.size();
+      --count_;
+    }
+    Pending& slot = queue_[(head_ + count_) % queue_.size()];
+    slot.due = f + delay_;
+    slot.action = a;
+    ++count_;
+  }
+  while (count_ > 0 && queue_[head_].due <= f) {
+    out.push_back(queue_[head_].action);
+    head_ = (head_ + 1) % queue_.size();
+    --count_;
+  }
+}
+
+uint64_t Bot::nextRandom() {
+  uint64_t z = (random_ += 0x9e3779b97f4a7c15ull);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+  return z ^ (z >> 31);
+}
+
+float Bot::uniform() { return static_cast<float>(nextRandom() >> 40) / static_cast<float>(1ull << 24); }
+
+bool Bot::lapsing(long f) {
+  if (options_.mistakes <= 0) return false;
+  if (f % kLapseEvery == 0 && f >= lapseUntil_ && uniform() < options_.mistakes) {
+    lapseUntil_ = f + kLapseFrames;
+    ++lapses_;
+  }
+  return f < lapseUntil_;
+}
+
+float Bot::jumpError(const Box& obstacle, float speed) {
+  if (options_.reaction <= 0 && options_.mistakes <= 0) return 0;
+  if (obstacle.object == plannedFor_) return plannedError_;
+  plannedFor_ = obstacle.object;
+  // A hand's spread grows with the reaction time; a mistake is a jump a
+  // tenth to a quarter of a second early or late.
+  float seconds = (uniform() + uniform() - 1) * kSpread * options_.reaction;
+  if (options_.mistakes > 0 && uniform() < options_.mistakes) {
+    const float off = kMistakeFrom + uniform() * (kMistakeTo - kMistakeFrom);
+    seconds += uniform() < 0.5f ? -off : off;
+    ++misjudged_;
+  }
+  plannedError_ = seconds * speed;
+  return plannedError_;
+}
+
+void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
   if (f == lastPress_ + 1) out.push_back(button(ScriptActionKind::Release));
-  GameObject* player = world.findObject("Player");
-  auto* runner = player ? player->getComponent<PlayerController>() : nullptr;
-  if (!runner) return;
+  if (f == lastDrop_ + 1) out.push_back(button(ScriptActionKind::Release, "Slide"));
+  bind(world);
+  GameObject* player = player_.get();
+  if (!player || !runner_) return;
   if (PlayerController::inicio) {
-    if (f < kStartFrame) return;
+    // Once: the start reaches the game `delay_` frames later.
+    if (f < kStartFrame || (startedAt_ >= 0 && f - startedAt_ <= delay_)) return;
+    startedAt_ = f;
     ScriptAction start;
     if (findByPath(world, "Canvas/Iniciar")) {
       start.kind = ScriptActionKind::Click;
@@ -271,7 +415,7 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
     out.push_back(start);
     return;
   }
-  auto* anim = player->getComponent<Animator>();
+  Animator* anim = anim_;
   const bool flying = anim && anim->getBool("Fumaca") && !anim->getBool("Dead");
   if (flying) {
     if (fireDown_ >= 0) {
@@ -295,31 +439,88 @@ void Bot::think(World& world, std::vector<ScriptAction>& out) {
       fire(world, f, out);
     }
   }
-  if (outOfPlay || !PlayerController::isGround || f - lastPress_ <= 10) return;
+  if (outOfPlay || !PlayerController::isGround || f - lastPress_ <= 10 || f - lastDrop_ <= 10) return;
 
-  static std::vector<Box> obstacles;
-  obstacles.clear();
-  for (const GameObject* r : world.roots())
-    collectObstacles(*r, options_.jumpSpikes, options_.board, obstacles);
+  collectObstacles(world);
   Vec3 p = player->transform().position();
   float feet = p.y - kFeet, speed = PlayerController::SpeedGlobal;
+  // Where the runner will be when what it does now reaches the game.
+  const float x = p.x + speed * static_cast<float>(delay_ * kFrame);
+  const bool raised = PlayerController::layer != kFloorLayer;
   // The nearest obstacle ahead that would hit the runner where it runs.
   const Box* next = nullptr;
-  for (const Box& b : obstacles)
+  for (const Box& b : obstacles_)
     if (b.y0 < feet + kHeight && b.y1 > feet + 0.02f && b.x1 + kHalfWidth > p.x && (!next || b.x0 < next->x0))
       next = &b;
-  if (!next) return;
-  std::optional<float> at = takeOff(*next, feet, speed);
-  if (at && p.x >= *at - speed * static_cast<float>(kFrame) / 2) {
-    out.push_back(button(ScriptActionKind::Press));
-    lastPress_ = f;
-    ++jumps_;
+  if (next) {
+    std::optional<float> at = takeOff(*next, feet, speed);
+    if (at && x + jumpError(*next, speed) >= *at - speed * static_cast<float>(kFrame) / 2) {
+      jump(f, out);
+      return;
+    }
+    // What no jump from a raised row clears may be passed below it.
+    if (!at && raised && next->x0 - x < kDropReach) {
+      drop(f, out);
+      return;
+    }
   }
+  if (seekHeart(world, x, feet, speed, raised, next, f, out)) return;
+  // Coins under a raised row are worth a drop when the floor below is clear.
+  if (raised && dropForCoins(world, x, feet)) drop(f, out);
+}
+
+bool Bot::dropForCoins(World& world, float x, float feet) const {
+  for (const Box& b : obstacles_)
+    if (b.y1 < feet && b.x1 > x && b.x0 < x + kClearFloor) return false;
+  for (const GameObject* c : world.objectsWithTag("Coins")) {
+    const Vec3 p = c->transform().position();
+    if (p.x > x && p.x < x + kDropReach && p.y < feet - kHalfHeartDrop) return true;
+  }
+  return false;
+}
+
+void Bot::jump(long f, std::vector<ScriptAction>& out) {
+  out.push_back(button(ScriptActionKind::Press));
+  lastPress_ = f;
+  ++jumps_;
+}
+
+void Bot::drop(long f, std::vector<ScriptAction>& out) {
+  out.push_back(button(ScriptActionKind::Press, "Slide"));
+  lastDrop_ = f;
+  ++drops_;
+}
+
+// A heart ahead while life is short: jumped for when it floats within reach,
+// dropped for when it lies below a raised row, unless an obstacle comes first.
+bool Bot::seekHeart(World& world, float x, float feet, float speed, bool raised, const Box* next, long f,
+                    std::vector<ScriptAction>& out) {
+  if (!options_.seekHearts || !(PlayerController::lifeAcaba < PlayerController::Life)) return false;
+  for (const GameObject* h : world.objectsWithTag("Hearth")) {
+    Bounds b;
+    addColliders(*h, b);
+    if (!b.any) continue;
+    const float cx = (b.box.x0 + b.box.x1) / 2, cy = (b.box.y0 + b.box.y1) / 2;
+    if (cx < x || cx > x + kHeartSight || (next && next->x0 < cx + kHeartClear)) continue;
+    if (cy > feet + kHeight && cy < feet + kHeight + kJumpRise) {
+      // Take off so that the top of the arc comes over the heart.
+      const float apex = kKeyDelay + kJumpSpeed / kGravity;
+      if (x < cx - speed * apex - speed * static_cast<float>(kFrame) / 2) return true;  // not yet
+      jump(f, out);
+      ++hearts_;
+      return true;
+    }
+    if (raised && cy < feet - kHalfHeartDrop && cx - x < kDropReach) {
+      drop(f, out);
+      ++hearts_;
+      return true;
+    }
+  }
+  return false;
 }
 
 void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
-  GameObject* player = world.findObject("Player");
-  auto* gun = player->getComponentInChildren<SpawnBulletController>();
+  SpawnBulletController* gun = gun_.get();
   if (!gun) return;
   // A tap: pressed one frame, let go the next.
   if (fireDown_ >= 0 && !charging_) {
@@ -330,8 +531,7 @@ void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Vec3 m = gun->transform().position();
-  std::optional<float> target;
-  for (const GameObject* r : world.roots()) nearestTarget(*r, options_.targets, {m.x, m.y}, target);
+  const std::optional<float> target = nearestTarget(world, {m.x, m.y});
   if (fireDown_ >= 0) {
     const long held = f - fireDown_;
     if (target && (held >= kFullCharge || *target < kCloseEnough)) {
@@ -343,6 +543,7 @@ void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
     }
     return;
   }
+  if (lapsing(f)) return;
   if (target ? f - lastRelease_ >= kTapGap : f - lastRelease_ >= kChargeEvery) {
     out.push_back(button(ScriptActionKind::Press, "Fire"));
     fireDown_ = f;

@@ -23,41 +23,138 @@
 // ship ("DeadNave", "Missil") blocks a little ahead, and prefers the height
 // of a laser power-up ("PoderLaser") in sight; it taps "Fire" at what can be
 // shot in the line of the ship's gun.
+//
+// Looking costs little: it reads the world's indexes (objects by tag and
+// name, components by type) instead of walking the scene, keeps the player's
+// components between frames, and keeps its lists, so that a frame of the bot
+// allocates nothing once they have grown.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Script.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+class PlayerController;
+class SpawnBulletController;
 
 namespace rf {
 
+class Animator;
+class Body;
 class GameObject;
 class World;
+struct TypeDesc;
 
 struct BotOptions {
   bool jumpSpikes = true;  // false: it runs into every spike
   bool shoot = true;       // false: it never touches the fire button
   bool board = true;       // false: it jumps over flight activators instead of boarding the ship
+  bool seekHearts = true;  // false: it never jumps or drops for a heart
+  // How human it plays (see Bot): seconds between seeing and acting, 0 .. 2
+  // (rounded to frames); the chance, 0 .. 1, that a jump is misjudged and,
+  // each second, that attention lapses. Out-of-range values are clamped,
+  // non-finite ones read as 0. The draws come from the bot's own random
+  // source, seeded with `seed`: the game's random source is left alone, and
+  // a seed and a skill give the same run every time.
+  float reaction = 0;
+  float mistakes = 0;
+  uint64_t seed = 1;
   // Type names of the components that make an object worth a shot.
   std::vector<std::string> targets = {"Monster",  "RobôBomba",   "Bomba", "Despregar",
                                       "BossDrag", "InimigoRobo", "Escudo"};
 };
 
+// The named players: "strong" (no reaction time, no mistakes: the bot as it
+// always played), "average" and "weak" (see Bot.cpp for their figures).
+// Sets reaction and mistakes in `out`; false, leaving it alone, for any other name.
+bool setBotSkill(std::string_view name, BotOptions& out);
+
 class Bot {
  public:
-  explicit Bot(BotOptions options = {}) : options_(options) {}
-  // Looks at the scene before a frame and adds what it does to `out`.
+  // World bounds of what it looks at, and what it keeps of a flight hazard.
+  struct Box {
+    float x0, x1, y0, y1;
+    const GameObject* object = nullptr;  // whose box, where one object is meant
+  };
+  struct Hazard {
+    Box box;
+    bool missile;
+    bool target;  // can be shot
+  };
+
+  explicit Bot(BotOptions options = {});
+  // Looks at the scene before a frame and adds what it does to `out`. The
+  // same world (or its next scene) from frame to frame.
   void think(World& world, std::vector<ScriptAction>& out);
   int jumps() const { return jumps_; }
+  int drops() const { return drops_; }            // "Slide" tapped on foot: through a raised row
+  int hearts() const { return hearts_; }          // jumps and drops made for a heart
   int shots() const { return shots_; }            // fire released, normal or super
   int superShots() const { return superShots_; }  // released after a full charge
+  int misjudged() const { return misjudged_; }    // jumps planned a mistake off
+  int lapses() const { return lapses_; }
+  const BotOptions& options() const { return options_; }
 
  private:
+  struct Pending {
+    long due = 0;  // the frame the game gets it
+    ScriptAction action;
+  };
+
+  // What it does in frame f, decided on what it sees now; think() hands it
+  // to the game `delay_` frames later.
+  void decide(World& world, long f, std::vector<ScriptAction>& out);
+  // Finds the player and keeps its parts; again when "Player" is another object.
+  void bind(World& world);
+  void jump(long f, std::vector<ScriptAction>& out);
+  void drop(long f, std::vector<ScriptAction>& out);
+  // True when it acted for a heart, or waits to.
+  bool seekHeart(World& world, float x, float feet, float speed, bool raised, const Box* next, long f,
+                 std::vector<ScriptAction>& out);
+  bool dropForCoins(World& world, float x, float feet) const;
+  // How far (units) off its take-off point the jump over `obstacle` goes: drawn once per obstacle.
+  float jumpError(const Box& obstacle, float speed);
+  // True while attention lapses; draws a new lapse every kLapseEvery frames.
+  bool lapsing(long f);
+  uint64_t nextRandom();
+  float uniform();  // 0 .. 1
   void fire(World& world, long frame, std::vector<ScriptAction>& out);
   void fly(World& world, GameObject& player, long frame, std::vector<ScriptAction>& out);
   void steer(int command, std::vector<ScriptAction>& out);
+  void collectObstacles(World& world);
+  void collectShipHazards(World& world);
+  bool isTarget(const GameObject& o) const;
+  bool insideTarget(const GameObject& o) const;
+  // The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
+  std::optional<float> nearestTarget(World& world, Vec2 muzzle) const;
 
   BotOptions options_;
+  std::vector<const TypeDesc*> targetTypes_;  // options_.targets, resolved
+  Ref<GameObject> player_;
+  PlayerController* runner_ = nullptr;  // the player's own components, valid while player_ is
+  Animator* anim_ = nullptr;
+  Body* body_ = nullptr;
+  Ref<SpawnBulletController> gun_;
+  Ref<GameObject> shipGun_;
+  std::vector<Box> obstacles_;
+  std::vector<Hazard> hazards_;
+  std::vector<Vec2> powerUps_;
+  std::vector<ScriptAction> decided_;
+  std::vector<Pending> queue_;  // a ring of decided actions not yet handed over
+  size_t head_ = 0, count_ = 0;
+  long delay_ = 0;  // frames of reaction
+  uint64_t random_ = 0;
+  const GameObject* plannedFor_ = nullptr;  // the obstacle the current jump error is for
+  float plannedError_ = 0;
+  long lapseUntil_ = 0;
+  long lastDrop_ = -100;
+  long startedAt_ = -1;  // frame the start was decided
+  int drops_ = 0, hearts_ = 0, misjudged_ = 0, lapses_ = 0;
   long frame_ = 0;
   long lastPress_ = -100;
   int jumps_ = 0;

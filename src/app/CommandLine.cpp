@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
+#include "app/Bot.h"
 #include "platform/Names.h"
 
 namespace rf {
@@ -68,19 +70,33 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --report                print the run state as one JSON object at the end:
                           scene, frames, time, timeScale, state, flags, prefs,
                           playerPrefs (volumes, fullscreen), objects (the count
-                          of live objects, templates included)
+                          of live objects, templates included), run (distance,
+                          level, levelTimes: the second each level came, coins,
+                          experience, flights, lasers, bosses met and beaten,
+                          deaths and shipsLost: time, level, distance, mode
+                          foot or flight, cause and segment of each)
   --report-objects        --report, and the scene's objects: "objectList" (path,
                           name, tag, layer, active, activeInHierarchy, world
                           position x y of each) and "copies" (per template name,
                           how many copies are live and how many active)
+  --report-bot            --report, and what the bot did (with --bot): "bot"
+                          (reaction, mistakes, jumps, drops, hearts sought,
+                          shots, superShots, misjudged jumps, lapses)
   --check-invariants      check the run every second of its clock (life within
                           0..Life, finite positions, velocities and run values,
                           a bounded number of live objects and of segments) and the save at the
                           end; the first broken one is one line, exit code 5
 
 Both:
-  --bot                   a simple player that runs, jumps, shoots and steers;
-                          in the window it plays as a demo
+  --bot [PLAYER]          a player that runs, jumps, drops, shoots, charges,
+                          flies, takes hearts and lasers and fights bosses; in
+                          the window it plays as a demo. PLAYER: strong (the
+                          default: sees at once, never errs), average or weak
+                          (slower to react, misjudges a jump now and then,
+                          lapses); the same seed plays the same run
+  --bot-reaction S        the bot's reaction time, 0 to 2 seconds (implies --bot)
+  --bot-mistakes P        the chance, 0 to 1, that the bot misjudges a jump and,
+                          each second, that its attention lapses (implies --bot)
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
   --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
@@ -93,9 +109,31 @@ Both:
                           given), report problems, exit
   --help                  this text
 
+Balance (each run its own headless process, as many at once as there are cores):
+  --balance               play "Jogo" once per seed with the bot (--bot PLAYER,
+                          default strong) for --seconds (default 600); print a
+                          table per seed (distance, level, coins, experience,
+                          flights, bosses met and beaten, deaths and ships lost
+                          with cause, mode and segment) and a summary (median
+                          and quartiles, share of seeds reaching each level, the
+                          ten deadliest segments); write balance.json and
+                          levels.svg (level over minutes per seed) in --out
+  --seeds A-B             the seeds of --balance (default 1-100)
+  --out DIR               where --balance writes (default ./balance)
+  --jobs N                runs at once (default: one per core)
+  --check-segments        each segment alone (every placement is that one) at
+                          each speed, --tries runs of the strong bot each; a
+                          segment passed in half the tries or fewer is reported
+                          too hard with where it died, and the exit code is 6
+  --tries N               runs per segment and speed (default 10)
+  --speeds LIST           running speeds held, e.g. 6,7,8,9 (the default)
+  --segment NAME          check only this segment ("Cenario 3", "CenarioNave 1");
+                          may be given more than once
+
 Exit codes: 0 done, 1 broken data or a failed start, 2 a bad command line,
 3 a replay that differs from its record, 4 progress that could not be saved
-(the previous save is kept), 5 a broken invariant (--check-invariants).
+(the previous save is kept), 5 a broken invariant (--check-invariants), 6 a
+segment too hard (--check-segments).
 )";
 }
 
@@ -134,9 +172,67 @@ std::variant<Options, std::string> parseCommandLine(int argc, const char* const*
       o.report = true;
     else if (a == "--report-objects")
       o.report = o.reportObjects = true;
-    else if (a == "--bot")
+    else if (a == "--report-bot")
+      o.report = o.reportBot = true;
+    else if (a == "--bot") {
       o.bot = true;
-    else if (a == "--check-invariants")
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        BotOptions probe;
+        if (!setBotSkill(argv[i + 1], probe))
+          return std::string("--bot: no player '") + argv[i + 1] + "' (strong, average or weak)";
+        o.botSkill = argv[++i];
+      }
+    } else if (a == "--bot-reaction" || a == "--bot-mistakes") {
+      double x;
+      const double most = a == "--bot-reaction" ? 2 : 1;
+      if (!value(v) || !parseDouble(v, x) || !std::isfinite(x) || x < 0 || x > most)
+        return a + (most == 2 ? " needs seconds from 0 to 2" : " needs a chance from 0 to 1");
+      (a == "--bot-reaction" ? o.botReaction : o.botMistakes) = static_cast<float>(x);
+      o.bot = true;
+    } else if (a == "--balance")
+      o.balance = true;
+    else if (a == "--check-segments")
+      o.checkSegments = true;
+    else if (a == "--seeds") {
+      long x, y;
+      const size_t dash = value(v) ? v.find('-') : std::string::npos;
+      if (dash == std::string::npos || !parseInt(std::string_view(v).substr(0, dash), x) ||
+          !parseInt(std::string_view(v).substr(dash + 1), y) || x < 0 || y < x || y - x >= 100000)
+        return "--seeds needs A-B, whole numbers with 0 <= A <= B and at most 100000 seeds, e.g. 1-100";
+      o.seedFrom = static_cast<uint64_t>(x);
+      o.seedTo = static_cast<uint64_t>(y);
+    } else if (a == "--jobs" || a == "--tries") {
+      long n;
+      if (!value(v) || !parseInt(v, n) || n < 1 || n > 10000)
+        return a + " needs a whole number from 1 to 10000";
+      (a == "--jobs" ? o.jobs : o.tries) = static_cast<int>(n);
+    } else if (a == "--out" || a == "--segment" || a == "--segment-try") {
+      if (!value(v) || v.empty()) return a + " needs a value";
+      if (a == "--out")
+        o.out = v;
+      else if (a == "--segment")
+        o.segments.push_back(v);
+      else
+        o.segmentTry = v;
+    } else if (a == "--speed" || a == "--speeds") {
+      if (!value(v)) return a + " needs speeds from 1 to 30, e.g. 6,7,8,9";
+      std::vector<float> list;
+      for (size_t from = 0; from <= v.size();) {
+        size_t comma = v.find(',', from);
+        if (comma == std::string::npos) comma = v.size();
+        double x;
+        if (!parseDouble(v.substr(from, comma - from), x) || !std::isfinite(x) || x < 1 || x > 30)
+          return a + " needs speeds from 1 to 30, e.g. 6,7,8,9; got '" + v + "'";
+        list.push_back(static_cast<float>(x));
+        from = comma + 1;
+      }
+      if (a == "--speed") {
+        if (list.size() != 1) return "--speed needs one speed";
+        o.holdSpeed = list[0];
+      } else {
+        o.speeds = list;
+      }
+    } else if (a == "--check-invariants")
       o.checkInvariants = true;
     else if (a == "--fullscreen")
       o.fullscreen = true;

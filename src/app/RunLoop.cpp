@@ -61,6 +61,15 @@ bool RunLoop::needsFixedClock(const Options& o, const Script& script) {
                      [](const ScriptAction& a) { return a.kind == ScriptActionKind::Checksum; });
 }
 
+BotOptions botOptions(const Options& o, uint64_t seed) {
+  BotOptions b;
+  setBotSkill(o.botSkill, b);
+  if (o.botReaction) b.reaction = *o.botReaction;
+  if (o.botMistakes) b.mistakes = *o.botMistakes;
+  b.seed = seed;
+  return b;
+}
+
 RunLoop::RunLoop(const Options& options, const RunStart& start, Session& session, FrontEnd* frontEnd,
                  bool fixedClock, RunLength length)
     : options_(options),
@@ -69,7 +78,8 @@ RunLoop::RunLoop(const Options& options, const RunStart& start, Session& session
       frontEnd_(frontEnd),
       fixedClock_(fixedClock || !frontEnd),
       length_(length),
-      player_(start.script) {}
+      player_(start.script),
+      bot_(botOptions(options, start.seed)) {}
 
 bool RunLoop::openRecord() {
   if (options_.record.empty()) return true;
@@ -124,6 +134,7 @@ bool RunLoop::step(double dt) {
   session_.world().frame(dt);
   ++frame_;
   clock_ = fixedClock_ ? frame_ * kFrameTime : clock_ + dt;
+  recorder_.observe(session_.world(), clock_);
   if (options_.checkInvariants && clock_ + kDueSlack >= nextCheck_) {
     if (std::string broken = session_.brokenInvariant(); !broken.empty()) {
       std::fprintf(stderr, "runfire: invariant broken at second %d (frame %ld): %s\n", nextCheck_, frame_,
@@ -149,7 +160,21 @@ int RunLoop::run() {
       break;
     }
   }
-  if (options_.report) std::cout << session_.report(static_cast<uint64_t>(frame_)).dump(2) << std::endl;
+  if (options_.report) {
+    nlohmann::json j = session_.report(static_cast<uint64_t>(frame_));
+    j["run"] = recorder_.report();
+    if (options_.bot && options_.reportBot)
+      j["bot"] = {{"reaction", bot_.options().reaction},
+                  {"mistakes", bot_.options().mistakes},
+                  {"jumps", bot_.jumps()},
+                  {"drops", bot_.drops()},
+                  {"hearts", bot_.hearts()},
+                  {"shots", bot_.shots()},
+                  {"superShots", bot_.superShots()},
+                  {"misjudged", bot_.misjudged()},
+                  {"lapses", bot_.lapses()}};
+    std::cout << j.dump(2) << std::endl;
+  }
   return exitCode;
 }
 

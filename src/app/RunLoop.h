@@ -35,6 +35,7 @@
 
 #include "app/Bot.h"
 #include "app/CommandLine.h"
+#include "app/RunRecorder.h"
 #include "app/Script.h"
 
 namespace rf {
@@ -50,6 +51,9 @@ struct RunStart {
   std::string scene = "Menu";
 };
 bool prepareRun(const Options& options, RunStart& out);
+
+// The bot of --bot, --bot-reaction and --bot-mistakes, seeded with the run's seed.
+BotOptions botOptions(const Options& options, uint64_t seed);
 
 // Set by the signal handlers: the running loop ends cleanly at the next frame.
 void requestQuit();
@@ -114,6 +118,7 @@ class RunLoop {
   RunLength length_;
   ScriptPlayer player_;
   Bot bot_;
+  RunRecorder recorder_;
   std::vector<ScriptAction> botActions_, due_;  // kept between frames, so a frame allocates nothing
   std::ofstream record_;
   long frame_ = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Balance.h"
 #include "app/CommandLine.h"
 #include "app/Headless.h"
 #include "app/RunLoop.h"
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
     std::printf("runfire: all data files load\n");
     return 0;
   }
+  if (o.balance) return rf::runBalance(o);
+  if (o.checkSegments) return rf::runSegmentCheck(o);
+  if (!o.segmentTry.empty()) return rf::runSegmentTry(o);
   rf::RunStart start;
   if (!rf::prepareRun(o, start)) return 2;
   if (!o.headless) {

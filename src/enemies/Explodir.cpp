@@ -4,6 +4,7 @@
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "run/Audio.h"
+#include "run/HitRecord.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(Explodir)
@@ -16,6 +17,7 @@ void Explodir::onContactEnter(rf::Collider& other) {
   if (auto* anim = o.getComponent<rf::Animator>()) anim->setBool("Dead", true);
   if (auto* player = o.getComponent<PlayerController>()) {
     // Damage of nothing on an empty life runs the death check, invulnerable or not.
+    HitRecord::note(gameObject(), false, o.transform().position().x);
     PlayerController::lifeAcaba = 0;
     player->DiminuirVida(0);
   }

@@ -69,4 +69,21 @@ Component* ObjectIndex::findComponent(const TypeDesc& type) const {
   return byType_[type.id].front();
 }
 
+const std::vector<GameObject*>& ObjectIndex::objectsNamed(std::string_view name) const {
+  static const std::vector<GameObject*> kNone;
+  auto it = byName_.find(name);
+  return it == byName_.end() ? kNone : it->second;
+}
+
+const std::vector<GameObject*>& ObjectIndex::objectsWithTag(std::string_view tag) const {
+  static const std::vector<GameObject*> kNone;
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? kNone : it->second;
+}
+
+const std::vector<Component*>& ObjectIndex::componentsOf(const TypeDesc& type) const {
+  static const std::vector<Component*> kNone;
+  return type.id < byType_.size() ? byType_[type.id] : kNone;
+}
+
 }  // namespace rf

@@ -39,6 +39,13 @@ class ObjectIndex {
   void findObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
   GameObject* findObjectWithTag(std::string_view tag) const;
   Component* findComponent(const TypeDesc& type) const;
+  // The lists themselves, for callers that look at every entry each frame
+  // without copying (an empty list when there is none). A list is valid until
+  // the next activation, deactivation, rename, retag or added component:
+  // read it, do not change the scene while walking it.
+  const std::vector<GameObject*>& objectsNamed(std::string_view name) const;
+  const std::vector<GameObject*>& objectsWithTag(std::string_view tag) const;
+  const std::vector<Component*>& componentsOf(const TypeDesc& type) const;
 
  private:
   struct StringHash {

@@ -143,6 +143,19 @@ class World {
     index_.findObjectsWithTag(tag, out);
   }
   GameObject* findObjectWithTag(std::string_view tag) const { return index_.findObjectWithTag(tag); }
+  // Every active object named so, carrying tag, or every live component of
+  // the type (or of a type derived from it) on an active object, without a
+  // copy: valid until the scene next changes (see ObjectIndex), so walk the
+  // list without activating, deactivating, renaming or retagging anything.
+  const std::vector<GameObject*>& objectsNamed(std::string_view name) const {
+    return index_.objectsNamed(name);
+  }
+  const std::vector<GameObject*>& objectsWithTag(std::string_view tag) const {
+    return index_.objectsWithTag(tag);
+  }
+  const std::vector<Component*>& componentsOf(const TypeDesc& type) const {
+    return index_.componentsOf(type);
+  }
   // First live component of the type (or a type derived from it) on an
   // active object.
   Component* findComponent(const TypeDesc& type) const { return index_.findComponent(type); }

@@ -4,6 +4,7 @@
 #include "platform/Describe.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "run/HitRecord.h"
 #include "run/NaveController.h"
 
 RF_COMPONENT(CurpirFogo)
@@ -28,10 +29,14 @@ void CurpirFogo::onContactStay(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();
   if (o.tag() == "Player" && !nave) {
     if (!player) return;
+    HitRecord::note(gameObject(), false, o.transform().position().x);
     player->DiminuirVida(kFireDamage);
     rf::debugLog("oiewrgoeqr");
   }
   if (o.tag() == "Nave" && nave) {
-    if (NaveController* n = o.getComponent<NaveController>()) n->DiminuirVida(kFireDamage);
+    if (NaveController* n = o.getComponent<NaveController>()) {
+      if (!n->invuneravel) HitRecord::note(gameObject(), true, o.transform().position().x);
+      n->DiminuirVida(kFireDamage);
+    }
   }
 }

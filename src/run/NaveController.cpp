@@ -8,6 +8,7 @@
 #include "platform/RunState.h"
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
+#include "run/HitRecord.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(NaveController)
@@ -125,6 +126,7 @@ void NaveController::onContactEnter(rf::Collider& other) {
     PlayerController::coins = PlayerController::coins + 1;
   } else if (tag == "DeadNave" || tag == "Missil") {
     if (invuneravel) return;
+    HitRecord::note(o, true, transform().position().x);
     lifeAcaba = lifeAcaba - kHazardDamage;
     atualizarBarra();
     if (lifeAcaba > 0) {

@@ -13,6 +13,7 @@
 #include "platform/RunState.h"
 #include "platform/World.h"
 #include "run/Audio.h"
+#include "run/HitRecord.h"
 #include "run/NaveController.h"
 
 RF_COMPONENT(PlayerController)
@@ -282,10 +283,12 @@ void PlayerController::onContactEnter(rf::Collider& other) {
     mostrarMoedas();
     tocar(coin);
   } else if (tag == "Dead") {
+    HitRecord::note(o, false, transform().position().x);
     DiminuirVida(kHazardDamage);
     atualizarBarra();
   } else if (tag == "Espinhos") {
     // Spikes kill through the blink too.
+    HitRecord::note(o, false, transform().position().x);
     lifeAcaba = 0;
     verificarMorte();
     atualizarBarra();

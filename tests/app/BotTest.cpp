@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/Session.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -14,6 +15,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
+#include "support/AllocationCounter.h"
+#include "support/ProgramRun.h"
+#include "support/RunStateScope.h"
 #include "weapons/SpawnBulletController.h"
 
 namespace {
@@ -145,6 +149,43 @@ TEST_F(BotTest, WithoutShootingItNeverTouchesFire) {
   play(bot, 300);
   EXPECT_EQ(bot.shots(), 0);
   EXPECT_EQ(alvo->normal, 0);
+}
+
+// The game's own "Jogo", on foot and in flight: once the bot's lists have
+// grown in the first ten seconds, looking at the scene allocates nothing.
+TEST(BotInJogo, ThinkingAllocatesNothingOnceItsListsHaveGrown) {
+  rftest::RunStateScope runState;
+  rf::resetLayerCollisions();
+  rftest::TestFolder folder{"runfire-bot-allocations"};
+  rf::Options o;
+  o.dataDir = (folder.path() / "data").string();
+  o.assets = RUNFIRE_SOURCE_ASSETS;
+  rf::Session session(o);
+  std::string error;
+  ASSERT_TRUE(session.start("Jogo", 3, error)) << error;
+  rf::World& world = session.world();
+  auto* anim = world.findObject("Player")->getComponent<rf::Animator>();
+  rf::Bot bot;
+  std::vector<rf::ScriptAction> actions;
+  actions.reserve(16);  // the caller's list, kept between frames as the run loop keeps it
+  int allocations = 0;
+  long flyingFrames = 0;
+  for (long f = 0; f < 120 * 60; ++f) {
+    actions.clear();
+    {
+      rftest::AllocationCounter counter;
+      bot.think(world, actions);
+      if (f >= 600) allocations += counter.count();
+    }
+    for (const rf::ScriptAction& a : actions) session.apply(a);
+    world.frame(kFrame);
+    if (f >= 600 && anim->getBool("Fumaca")) ++flyingFrames;
+  }
+  EXPECT_GT(bot.jumps(), 0);
+  EXPECT_GT(bot.shots(), 0);
+  EXPECT_GT(flyingFrames, 0);
+  EXPECT_EQ(allocations, 0);
+  session.finish();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Probe.h"
+#include "platform/Collider.h"
 #include "support/AllocationCounter.h"
 
 using namespace rf;
@@ -241,6 +242,27 @@ TEST_F(WorldTest, FindsFollowActivationRenamingRetaggingAndDestruction) {
   world.frame(kFrame);
   EXPECT_EQ(world.findComponent<Probe>(), nullptr);
   EXPECT_EQ(world.findObjectWithTag("Fim"), nullptr);
+}
+
+// The list views answer what the copying finds answer, with every entry of
+// a name, and components under a base type too.
+TEST_F(WorldTest, ListViewsHoldEveryActiveEntryAndFollowChanges) {
+  GameObject& a = world.createObject("Spike");
+  GameObject& b = world.createObject("Spike");
+  a.setTag("Espinhos");
+  EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{&a, &b}));
+  EXPECT_EQ(world.objectsWithTag("Espinhos"), (std::vector<GameObject*>{&a}));
+  EXPECT_TRUE(world.objectsNamed("Nobody").empty());
+  EXPECT_TRUE(world.objectsWithTag("Nothing").empty());
+  Probe& pa = a.addComponent<Probe>();
+  Probe& pb = b.addComponent<Probe>();
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{&pa, &pb}));
+  BoxCollider& box = b.addComponent<BoxCollider>();
+  EXPECT_EQ(world.componentsOf(typeOf<Collider>()), (std::vector<Component*>{&box}));
+  a.setActive(false);
+  EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{&b}));
+  EXPECT_TRUE(world.objectsWithTag("Espinhos").empty());
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{&pb}));
 }
 
 TEST_F(WorldTest, InactiveParentHidesChildrenFromFinds) {
