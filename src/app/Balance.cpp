@@ -93,6 +93,11 @@ std::vector<std::string> common(const Options& o) {
   std::vector<std::string> a = {"--headless", "--scene", "Jogo"};
   if (!o.assets.empty()) a.insert(a.end(), {"--assets", o.assets});
   a.insert(a.end(), {"--bot", o.botSkill});
+  // The player watches the revive video it asks for, unless told otherwise.
+  if (o.videoFails)
+    a.insert(a.end(), {"--video", "Failed"});
+  else
+    a.insert(a.end(), {"--video", o.video ? toString(*o.video) : "Finished"});
   if (o.botReaction) a.insert(a.end(), {"--bot-reaction", std::to_string(*o.botReaction)});
   if (o.botMistakes) a.insert(a.end(), {"--bot-mistakes", std::to_string(*o.botMistakes)});
   return a;
@@ -147,7 +152,7 @@ std::string chart(const std::vector<nlohmann::json>& runs, double seconds, const
       << (upper + h - bottom) / 2 << ")\" text-anchor=\"middle\">level</text>\n";
   for (const auto& r : runs) {
     double end = seconds;
-    if (!r["deaths"].empty()) end = r["deaths"][0].value("time", seconds);
+    if (r.value("over", false) && !r["deaths"].empty()) end = r["deaths"].back().value("time", seconds);
     std::ostringstream pts;
     int level = 1;
     double at = 0;
@@ -158,7 +163,7 @@ std::string chart(const std::vector<nlohmann::json>& runs, double seconds, const
       ++level;
     }
     pts << " " << X(end) << "," << Y(level);
-    svg << "<polyline fill=\"none\" stroke=\"" << (r["deaths"].empty() ? "#2a6fdb" : "#d9534f")
+    svg << "<polyline fill=\"none\" stroke=\"" << (r.value("over", false) ? "#d9534f" : "#2a6fdb")
         << "\" stroke-opacity=\"0.35\" stroke-width=\"1.5\" points=\"" << pts.str() << "\"/>\n";
   }
   svg << "</svg>\n";
@@ -213,6 +218,8 @@ int runBalance(const Options& o) {
       continue;
     }
     nlohmann::json run = rep["run"];
+    // A run that ends dead ended at its last death; one revived goes on.
+    run["over"] = rep.contains("flags") && rep["flags"].value("Dead", false);
     const auto& b = run["bosses"];
     std::printf("%-5llu %9.0f %5d %6d %7.0f %7d %6d/%-6d %6d/%-6d  %s | %s\n",
                 static_cast<unsigned long long>(seed), run.value("distance", 0.0), run.value("level", 1),

@@ -19,6 +19,8 @@ namespace rf {
 namespace {
 
 constexpr long kStartFrame = 12;  // 0.2 s: the start button is pressed then
+constexpr long kReadOffer = 60;   // 1 s of reading the revive offer before taking it
+constexpr const char* kReviveButton = "Canvas/FimDeJogo/Video";
 // The runner's jump as the physics makes it: its feet rise at about 14.3 u/s
 // under a gravity of 9.81 × 5, the force acting one or two frames after the key.
 constexpr float kJumpSpeed = 14.3f;
@@ -393,6 +395,20 @@ float Bot::jumpError(const Box& obstacle, float speed) {
   return plannedError_;
 }
 
+void Bot::takeRevive(World& world, long f, std::vector<ScriptAction>& out) {
+  if (!options_.revive || reviveAsked_) return;
+  GameObject* video = findByPath(world, kReviveButton);
+  if (!video || !video->activeInHierarchy()) return;
+  if (offerSeen_ < 0) offerSeen_ = f;
+  if (f - offerSeen_ < kReadOffer) return;
+  ScriptAction click;
+  click.kind = ScriptActionKind::Click;
+  click.path = kReviveButton;
+  out.push_back(click);
+  reviveAsked_ = true;
+  ++revives_;
+}
+
 void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
   if (f == lastPress_ + 1) out.push_back(button(ScriptActionKind::Release));
   if (f == lastDrop_ + 1) out.push_back(button(ScriptActionKind::Release, "Slide"));
@@ -416,6 +432,12 @@ void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Animator* anim = anim_;
+  if (anim && anim->getBool("Dead")) {
+    takeRevive(world, f, out);
+  } else {
+    offerSeen_ = -1;
+    reviveAsked_ = false;
+  }
   const bool flying = anim && anim->getBool("Fumaca") && !anim->getBool("Dead");
   if (flying) {
     if (fireDown_ >= 0) {

@@ -16,6 +16,10 @@
 // complete (1.25 s held); a target closer than 5 units before that gets
 // what is ready.
 //
+// When it dies and the revive is offered ("Canvas/FimDeJogo/Video"), it
+// takes it after reading the offer for a second, as a player would (unless
+// BotOptions::revive is false).
+//
 // It boards the ship at a flight activator ("ativaNave") unless told not to
 // (BotOptions::board: then it jumps the activator like an obstacle). Flying,
 // once the climb is over, it steers with "Jump" (up) and "Slide" (down): it
@@ -55,6 +59,7 @@ struct BotOptions {
   bool shoot = true;       // false: it never touches the fire button
   bool board = true;       // false: it jumps over flight activators instead of boarding the ship
   bool seekHearts = true;  // false: it never jumps or drops for a heart
+  bool revive = true;      // false: it lets the offer of a revive run out
   // How human it plays (see Bot): seconds between seeing and acting, 0 .. 2
   // (rounded to frames); the chance, 0 .. 1, that a jump is misjudged and,
   // each second, that attention lapses. Out-of-range values are clamped,
@@ -98,6 +103,7 @@ class Bot {
   int superShots() const { return superShots_; }  // released after a full charge
   int misjudged() const { return misjudged_; }    // jumps planned a mistake off
   int lapses() const { return lapses_; }
+  int revives() const { return revives_; }  // revive videos asked for
   const BotOptions& options() const { return options_; }
 
  private:
@@ -113,6 +119,7 @@ class Bot {
   void bind(World& world);
   void jump(long f, std::vector<ScriptAction>& out);
   void drop(long f, std::vector<ScriptAction>& out);
+  void takeRevive(World& world, long f, std::vector<ScriptAction>& out);
   // True when it acted for a heart, or waits to.
   bool seekHeart(World& world, float x, float feet, float speed, bool raised, const Box* next, long f,
                  std::vector<ScriptAction>& out);
@@ -154,7 +161,9 @@ class Bot {
   long lapseUntil_ = 0;
   long lastDrop_ = -100;
   long startedAt_ = -1;  // frame the start was decided
-  int drops_ = 0, hearts_ = 0, misjudged_ = 0, lapses_ = 0;
+  int drops_ = 0, hearts_ = 0, misjudged_ = 0, lapses_ = 0, revives_ = 0;
+  long offerSeen_ = -1;  // frame the revive offer was first seen in the current death, -1 when none
+  bool reviveAsked_ = false;
   long frame_ = 0;
   long lastPress_ = -100;
   int jumps_ = 0;

@@ -172,6 +172,7 @@ int RunLoop::run() {
                   {"shots", bot_.shots()},
                   {"superShots", bot_.superShots()},
                   {"misjudged", bot_.misjudged()},
+                  {"revives", bot_.revives()},
                   {"lapses", bot_.lapses()}};
     std::cout << j.dump(2) << std::endl;
   }
