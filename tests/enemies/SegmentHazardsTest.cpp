@@ -1,5 +1,5 @@
-// The game's ground segments carry every trap of this folder; the first one
-// carries none.
+// The game's ground segments carry every trap of this folder; the one a run
+// places first (Cenario 15) carries none.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -21,17 +21,18 @@ TEST(SegmentHazards, EveryTrapKindIsCarriedAndBombRobotsComeInSeveralSegments) {
   rf::World world;
   world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
   std::map<std::string, int> segmentsWith;
-  for (int n = 1; n <= 10; ++n) {
+  for (int n = 1; n <= 18; ++n) {
     const std::string name = "Cenario " + std::to_string(n);
     rf::GameObject* t = world.loadTemplate(name);
     ASSERT_NE(t, nullptr) << world.lastError();
     std::set<std::string> types;
     typesIn(*t, types);
     for (const std::string& type : types) ++segmentsWith[type];
-    if (n == 1) {
+    if (n == 15) {
       for (const char* trap : {"InstMonster", "Bomba", "MinaChao", "Explodir", "Despregar", "Saw",
                                "SpikeBall", "BolaFogoInclinada", "Planetas"})
         EXPECT_EQ(types.count(trap), 0u) << trap << " in the first segment";
+      EXPECT_EQ(types.count("Monster"), 0u);
     }
   }
   for (const char* trap :
