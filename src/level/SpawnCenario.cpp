@@ -159,7 +159,8 @@ void SpawnCenario::colocaObjeto() {
     }
     if (!anim) return;
     if (!anim->getBool("Fumaca") &&
-        !placeNext(abertura, contadorAbertura, chave, contador, escolhido, Cenario)) return;
+        !placeNext(abertura, contadorAbertura, chave, contador, escolhido, Cenario))
+      return;
   } else if (chaveBoss) {
     if (!anim) return;
     if (!anim->getBool("Fumaca")) {

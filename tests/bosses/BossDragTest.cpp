@@ -367,7 +367,8 @@ TEST_F(BossDragTest, TheDefeatFreesTheLevelGrantsExperienceAndTheDeathAnimationR
   rf::GameObject* texto = world.findObject("Ganho Xp Boss(Clone)");
   ASSERT_NE(texto, nullptr);
   // The label shows the dragon's own number, before the division by the level.
-  EXPECT_EQ(texto->getComponentInChildren<rf::Text>()->text, "+" + std::to_string(static_cast<int>(d.GanhoXp)));
+  EXPECT_EQ(texto->getComponentInChildren<rf::Text>()->text,
+            "+" + std::to_string(static_cast<int>(d.GanhoXp)));
   // No segment was left: the stream restarts at once.
   EXPECT_EQ(count("Fim"), 1);
 

@@ -88,11 +88,12 @@ TEST(GameSegments, TheFirstMinuteStartsSafeAndBringsOneNewKindOfHazardPerSegment
     // The live segments every 3 s of the first minute, each with what its parts are.
     std::map<std::pair<std::string, int>, Segment> seen;
     for (int t = 3; t <= 60; t += 3) {
-      const std::string data = (folder.path() / ("data-" + std::string(seed) + "-" + std::to_string(t))).string();
-      rftest::Outcome run = rftest::runProgram(
-          folder.path(), "--assets '" RUNFIRE_SOURCE_ASSETS "' --data-dir '" + data +
-                             "' --headless --scene Jogo --bot --seed " + seed + " --seconds " + std::to_string(t) +
-                             " --report-objects");
+      const std::string data =
+          (folder.path() / ("data-" + std::string(seed) + "-" + std::to_string(t))).string();
+      rftest::Outcome run =
+          rftest::runProgram(folder.path(), "--assets '" RUNFIRE_SOURCE_ASSETS "' --data-dir '" + data +
+                                                "' --headless --scene Jogo --bot --seed " + seed +
+                                                " --seconds " + std::to_string(t) + " --report-objects");
       ASSERT_EQ(run.exitCode, 0) << run.err;
       const nlohmann::json report = nlohmann::json::parse(run.out);
       ASSERT_FALSE(report["flags"]["Dead"].get<bool>()) << "the bot died before " << t << " s";
