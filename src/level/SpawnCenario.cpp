@@ -6,6 +6,7 @@
 #include "level/AreaEdge.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
@@ -32,6 +33,8 @@ void SpawnCenario::describe(rf::TypeBuilder<SpawnCenario>& d) {
   d.field("text", &SpawnCenario::text);
   d.field("Arena", &SpawnCenario::Arena);
   d.field("Fade", &SpawnCenario::Fade);
+  d.field("abertura", &SpawnCenario::abertura);
+  d.field("aberturaNave", &SpawnCenario::aberturaNave);
   d.op("colocaObjeto", &SpawnCenario::colocaObjeto);
 }
 
@@ -47,6 +50,9 @@ void SpawnCenario::onCreate() {
   chaveNave.assign(flying, 0);
   escolhido = preencherFila(escolhido, ground);
   escolhidoNave = preencherFila(escolhidoNave, flying);
+
+  checkOpening(abertura, ground, "abertura");
+  checkOpening(aberturaNave, flying, "aberturaNave");
 
   rf::World& w = rf::world();
   // Templates are switched off so that every copy starts inactive and comes
@@ -103,20 +109,39 @@ rf::GameObject* SpawnCenario::poolCenario(int k, const Fila& cenario) {
   return &rf::instantiate(*t);
 }
 
-bool SpawnCenario::placeFrom(const std::vector<int>& order, int& counter, const Fila& fila, int count) {
-  if (counter < 0 || counter >= static_cast<int>(order.size())) return false;
+void SpawnCenario::checkOpening(std::vector<int>& opening, int count, const char* field) {
+  std::vector<int> kept;
+  for (size_t i = 0; i < opening.size(); ++i) {
+    if (opening[i] >= 1 && opening[i] <= count) {
+      kept.push_back(opening[i]);
+      continue;
+    }
+    rf::debugLog(gameObject().path() + ": SpawnCenario." + field + "[" + std::to_string(i) +
+                 "]: " + std::to_string(opening[i]) + " is out of range (1 to " + std::to_string(count) +
+                 "); left out");
+  }
+  opening = std::move(kept);
+}
+
+bool SpawnCenario::placeNext(const std::vector<int>& opening, int& openingCounter,
+                             const std::vector<int>& order, int& counter, const Fila& fila, int count) {
+  const bool inOpening = openingCounter >= 0 && openingCounter < static_cast<int>(opening.size());
+  if (!inOpening && (counter < 0 || counter >= static_cast<int>(order.size()))) return false;
   // Without a reference point there is nowhere to put the copy; checked
   // first so that no inactive copy is left behind.
   if (!aa) return false;
-  const int k = order[counter];
+  const int k = inOpening ? opening[openingCounter] - 1 : order[counter];
   rf::GameObject* copy = poolCenario(k, fila);
   if (!copy) return false;
+  if (inOpening)
+    ++openingCounter;
+  else
+    counter = counter + 1 < count ? counter + 1 : 0;
   const rf::Vec3 at = copy->transform().position();
   vec = {at.x + aa->transform().position().x, at.y, at.z};
   copy->transform().setPosition(vec);
   // Its activation handlers (random groups, spawners) run here, at its final place.
   copy->setActive(true);
-  counter = counter + 1 < count ? counter + 1 : 0;
   if (!text) return false;
   text->setText(copy->name());
   return true;
@@ -133,7 +158,9 @@ void SpawnCenario::colocaObjeto() {
       Fade->setActive(true);
     }
     if (!anim) return;
-    if (!anim->getBool("Fumaca") && !placeFrom(chave, contador, escolhido, Cenario)) return;
+    if (!anim->getBool("Fumaca") &&
+        !placeNext(abertura, contadorAbertura, chave, contador, escolhido, Cenario))
+      return;
   } else if (chaveBoss) {
     if (!anim) return;
     if (!anim->getBool("Fumaca")) {
@@ -151,7 +178,8 @@ void SpawnCenario::colocaObjeto() {
 
   // Flying segments come during a boss fight too.
   if (!anim) return;
-  if (anim->getBool("Fumaca")) placeFrom(chaveNave, contadorNave, escolhidoNave, CenarioNave);
+  if (anim->getBool("Fumaca"))
+    placeNext(aberturaNave, contadorAberturaNave, chaveNave, contadorNave, escolhidoNave, CenarioNave);
 }
 
 void SpawnCenario::drawOrder(std::vector<int>& order, int count) {

@@ -50,12 +50,20 @@ class SpawnCenario : public rf::Component {
   rf::Ref<rf::Text> text;         // shows the name of the last segment placed
   rf::Ref<rf::GameObject> Arena;  // the boss arena (a scene object, moved, never copied)
   rf::Ref<rf::GameObject> Fade;   // switched on when the arena goes after a fight
+  // Opening orders: template numbers (1 = "Cenario 1" / "CenarioNave 1") placed
+  // first, in this order, before the queue's random order starts at its
+  // position 0. A number outside 1 .. the queue's count is left out with one
+  // log line at creation. Empty: the random order from the first placement.
+  std::vector<int> abertura;
+  std::vector<int> aberturaNave;
 
   // ---- state (replaced at creation and by placements) ----
   Fila escolhido;
   Fila escolhidoNave;
   int contador = 0;                     // position in the ground order
   int contadorNave = 0;                 // position in the flying order
+  int contadorAbertura = 0;             // ground opening templates placed so far
+  int contadorAberturaNave = 0;         // flying opening templates placed so far
   std::vector<int> chave;               // ground order: a permutation of 0 .. Cenario - 1
   std::vector<int> chaveNave;           // flying order: a permutation of 0 .. CenarioNave - 1
   std::vector<int> numerosJaSorteados;  // numbers already drawn in the current permutation
@@ -91,6 +99,10 @@ class SpawnCenario : public rf::Component {
  private:
   rf::Ref<rf::GameObject> passed_;  // the last segment root that asked for a placement
 
-  bool placeFrom(const std::vector<int>& order, int& counter, const Fila& fila, int count);
+  // Places the next template of a queue: its opening while that lasts, then
+  // its random order. False when nothing could be placed or labelled.
+  bool placeNext(const std::vector<int>& opening, int& openingCounter, const std::vector<int>& order,
+                 int& counter, const Fila& fila, int count);
+  void checkOpening(std::vector<int>& opening, int count, const char* field);
   void drawOrder(std::vector<int>& order, int count);
 };

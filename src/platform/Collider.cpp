@@ -94,6 +94,7 @@ void triangulate(ShapeSink& out, std::vector<Vec2>& p, float orientation) {
 
 void Collider::describe(TypeBuilder<Collider>& d) {
   d.field("isTrigger", &Collider::isTrigger_);
+  d.field("oneWay", &Collider::oneWay_);
   d.field("offset", &Collider::offset_, -kMaxWorldExtent, kMaxWorldExtent);
   d.field("friction", &Collider::friction_);
   d.field("restitution", &Collider::restitution_);

@@ -15,9 +15,23 @@
 // colliders have friction 0 and restitution 0 unless the data says
 // otherwise, so runners never stick to walls.
 //
-// Scene-data fields of every collider: "isTrigger" (bool), "offset" ([x, y]),
-// "friction", "restitution". Setters take effect at once; a shape that is too
-// small to simulate (under about 5 mm) is left out.
+// Scene-data fields of every collider: "isTrigger" (bool), "oneWay" (bool),
+// "offset" ([x, y]), "friction", "restitution". Setters take effect at once; a
+// shape that is too small to simulate (under about 5 mm) is left out.
+//
+// One-way colliders (the rows of a runner): a solid one-way collider stops
+// only what comes down onto it from above, "above" being the collider
+// object's own up (its +y turned by its world rotation). Box2D's contact of
+// such a collider with another solid fixture is judged once, when the two
+// begin to touch: it holds while the other fixture arrives from above (the
+// contact normal within 45 degrees of up, not moving up relative to the
+// collider, and no deeper in it than it could have come in one step);
+// otherwise the contact passes (is left out of the solver) for as long as the
+// two keep touching. So a body jumping up through a row, or one that is
+// inside it when the row appears or its layer pair is switched back on,
+// passes, and lands on it once it comes down from above. Trigger contacts are
+// not affected. A collider meeting another one-way collider is judged
+// against the first one found.
 
 #include <cstdint>
 #include <vector>
@@ -54,6 +68,10 @@ class Collider : public Component {
 
   bool isTrigger() const { return isTrigger_; }
   void setTrigger(bool trigger);
+  // Solid only for what comes down onto it from above (see above). Contacts
+  // already touching keep the judgement they had.
+  bool isOneWay() const { return oneWay_; }
+  void setOneWay(bool oneWay) { oneWay_ = oneWay; }
   Vec2 offset() const { return offset_; }
   void setOffset(Vec2 offset);
   float friction() const { return friction_; }
@@ -84,6 +102,7 @@ class Collider : public Component {
   friend class Physics;
 
   bool isTrigger_ = false;
+  bool oneWay_ = false;
   Vec2 offset_;
   float friction_ = 0;
   float restitution_ = 0;

@@ -33,15 +33,20 @@ constexpr float kDegPerRad = 180.0f / 3.14159265358979323846f;
 // (about 1.1 degrees).
 constexpr float kFlatNormalY = 0.9998f;
 // A contact normal at least this upright supports a body for the rest rule
-// (45 degrees).
+// (45 degrees); also the widest arrival on a one-way collider.
 constexpr float kSupportNormalY = 0.7071f;
+// How deep (m) beyond a step's fall a body may be in a one-way collider when
+// it begins to touch it and still count as arriving from above.
+constexpr float kOneWayDepth = 0.05f;
 
 b2Vec2 toB2(Vec2 v) { return b2Vec2(v.x, v.y); }
 Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 uint32_t keyOf(HandleId h) { return h.index; }
 
-Collider* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+Collider* colliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
 
 bool isAlive(HandleId id, const Component* c) { return handles().resolve(id) == static_cast<const void*>(c); }
 
@@ -76,7 +81,8 @@ bool contactLayersCollide(b2Contact* c) {
 
 // The seam rule (see Physics.h): is `c` the corner of a surface flush with the
 // flat ground that `mover` stands on?
-bool isSeamContact(b2Contact* c, const b2Body* mover) {
+template <class Passing>
+bool isSeamContact(b2Contact* c, const b2Body* mover, const std::vector<Passing>& passing) {
   const int np = c->GetManifold()->pointCount;
   if (np == 0) return false;
   b2WorldManifold wm;
@@ -88,6 +94,8 @@ bool isSeamContact(b2Contact* c, const b2Body* mover) {
   for (const b2ContactEdge* e = mover->GetContactList(); e; e = e->next) {
     b2Contact* s = e->contact;
     if (s == c || !s->IsTouching()) continue;
+    if (std::any_of(passing.begin(), passing.end(), [s](const Passing& p) { return p.contact == s; }))
+      continue;
     const int sp = s->GetManifold()->pointCount;
     if (sp == 0 || !contactLayersCollide(s)) continue;
     b2WorldManifold sm;
@@ -103,6 +111,34 @@ bool isSeamContact(b2Contact* c, const b2Body* mover) {
   for (int i = 0; i < np; ++i)
     if (std::fabs(wm.points[i].y - height) > kSeamTolerance) return false;
   return true;
+}
+
+// The one-way judgement (see Collider.h): does the other fixture of `c`, which
+// has just begun to touch the one-way fixture `platform`, come down onto it
+// from above? dt is the step, which bounds how deep an arrival can be.
+bool arrivesFromAbove(b2Contact* c, const b2Fixture* platform, float dt) {
+  const int np = c->GetManifold()->pointCount;
+  if (np == 0) return false;
+  b2WorldManifold wm;
+  c->GetWorldManifold(&wm);
+  const bool platformIsA = c->GetFixtureA() == platform;
+  const b2Vec2 n = platformIsA ? wm.normal : -wm.normal;  // from the platform toward the other
+  const float angle = colliderOf(platform)->transform().rotation() * kRadPerDeg;
+  const b2Vec2 up(-std::sin(angle), std::cos(angle));
+  if (b2Dot(n, up) < kSupportNormalY) return false;
+  const b2Body* own = platform->GetBody();
+  const b2Body* other = (platformIsA ? c->GetFixtureB() : c->GetFixtureA())->GetBody();
+  float rising = -INFINITY, falling = 0, deepest = 0;
+  for (int i = 0; i < np; ++i) {
+    const b2Vec2 v = other->GetLinearVelocityFromWorldPoint(wm.points[i]) -
+                     own->GetLinearVelocityFromWorldPoint(wm.points[i]);
+    const float vn = b2Dot(v, up);
+    rising = std::max(rising, vn);
+    falling = std::max(falling, -vn);
+    deepest = std::min(deepest, wm.separations[i]);
+  }
+  if (rising > kRestSpeed) return false;
+  return -deepest <= falling * dt + kOneWayDepth;
 }
 
 b2BodyType toB2(BodyType t) {
@@ -195,17 +231,34 @@ class Physics::Callbacks final : public b2ContactFilter,
   // back on acts on contacts that already exist.
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return !a->IsSensor() && !b->IsSensor(); }
 
-  void PreSolve(b2Contact* c, const b2Manifold*) override {
+  // One-way colliders: a contact judged not to arrive from above (or touching
+  // while its layer pair is off) passes until the two stop touching.
+  void PreSolve(b2Contact* c, const b2Manifold* old) override {
+    b2Fixture* fa = c->GetFixtureA();
+    b2Fixture* fb = c->GetFixtureB();
+    b2Fixture* platform = colliderOf(fa)->oneWay_ ? fa : colliderOf(fb)->oneWay_ ? fb : nullptr;
     if (!contactLayersCollide(c)) {
       c->SetEnabled(false);
+      if (platform) physics_.notePassing(c);
       return;
     }
-    const b2Body* a = c->GetFixtureA()->GetBody();
-    const b2Body* b = c->GetFixtureB()->GetBody();
-    if ((b->GetType() == b2_dynamicBody && isSeamContact(c, b)) ||
-        (a->GetType() == b2_dynamicBody && isSeamContact(c, a)))
+    if (platform) {
+      const bool passing =
+          physics_.isPassing(c) || (old->pointCount == 0 && !arrivesFromAbove(c, platform, physics_.stepDt_));
+      if (passing) {
+        physics_.notePassing(c);
+        c->SetEnabled(false);
+        return;
+      }
+    }
+    const b2Body* a = fa->GetBody();
+    const b2Body* b = fb->GetBody();
+    if ((b->GetType() == b2_dynamicBody && isSeamContact(c, b, physics_.passing_)) ||
+        (a->GetType() == b2_dynamicBody && isSeamContact(c, a, physics_.passing_)))
       c->SetEnabled(false);
   }
+
+  void EndContact(b2Contact* c) override { physics_.forgetPassing(c); }
 
   // A body went away with a joint still on it: the hinge waits for it to come back.
   void SayGoodbye(b2Joint* joint) override {
@@ -462,6 +515,7 @@ Physics::Physics(World&) : callbacks_(std::make_unique<Callbacks>(*this)) {
   world_->SetContactListener(callbacks_.get());
   world_->SetDestructionListener(callbacks_.get());
   events_.reserve(256);
+  passing_.reserve(32);
 }
 
 Physics::~Physics() {
@@ -500,6 +554,7 @@ Vec2 Physics::gravity() const { return fromB2(world_->GetGravity()); }
 void Physics::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }
 
 void Physics::fixedStep(float dt) {
+  stepDt_ = dt;
   flushPending();
   syncTransforms();
   for (Body* b : bodies_) {
@@ -964,6 +1019,33 @@ bool Physics::cancelPendingEnter(const Pair& p) {
 }
 
 bool Physics::pairStands(const Pair& p) const { return pairs_.find(p.key) >= 0; }
+
+// ---- one-way contacts ----
+
+// A contact passes while any contact of the same two colliders passes: the
+// parts of a capsule are judged as one body.
+bool Physics::isPassing(const b2Contact* c) const {
+  const Collider* a = colliderOf(c->GetFixtureA());
+  const Collider* b = colliderOf(c->GetFixtureB());
+  for (const Passing& p : passing_)
+    if (p.contact == c || (p.a == a && p.b == b) || (p.a == b && p.b == a)) return true;
+  return false;
+}
+
+void Physics::notePassing(b2Contact* c) {
+  for (const Passing& p : passing_)
+    if (p.contact == c) return;
+  passing_.push_back({c, colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB())});
+}
+
+void Physics::forgetPassing(const b2Contact* c) {
+  for (size_t i = 0; i < passing_.size(); ++i) {
+    if (passing_[i].contact != c) continue;
+    passing_[i] = passing_.back();
+    passing_.pop_back();
+    return;
+  }
+}
 
 // ---- the pair set ----
 

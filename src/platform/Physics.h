@@ -34,6 +34,9 @@
 //     without the rule a body running across touching tiles (circles and
 //     capsules as well as boxes) bumps or stops dead on the seam.
 //
+// One-way colliders (Collider::isOneWay, the rows) are decided in Box2D's
+// pre-solve, per contact, when it begins to touch: see Collider.h.
+//
 // Contacts. Every step the engine finds the overlapping collider pairs in
 // which at least one side is a trigger and at least one side belongs to a
 // Body (of any type: a kinematic or moving static area meets a static coin).
@@ -80,6 +83,7 @@
 #include "platform/World.h"
 
 class b2Body;
+class b2Contact;
 class b2World;
 
 namespace rf {
@@ -215,6 +219,9 @@ class Physics : public System {
   void deliverEvents();
   void deliver(const Event& e);
   bool pairStands(const Pair& p) const;
+  bool isPassing(const b2Contact* c) const;
+  void notePassing(b2Contact* c);
+  void forgetPassing(const b2Contact* c);
   bool cancelPendingEnter(const Pair& p);
 
   Body* nearestLiveBody(const GameObject& from) const;
@@ -242,6 +249,15 @@ class Physics : public System {
   size_t eventRead_ = 0;
   bool delivering_ = false;
   StepClock* stepClock_ = nullptr;
+  // One-way contacts that pass (see Collider.h), each until it stops
+  // touching; few at a time, so a flat list.
+  struct Passing {
+    const b2Contact* contact;
+    const Collider* a;
+    const Collider* b;
+  };
+  std::vector<Passing> passing_;
+  float stepDt_ = static_cast<float>(kFixedStep);
 };
 
 // ---- short forms on World::current() ----

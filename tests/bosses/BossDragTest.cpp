@@ -366,7 +366,9 @@ TEST_F(BossDragTest, TheDefeatFreesTheLevelGrantsExperienceAndTheDeathAnimationR
   EXPECT_FLOAT_EQ(ControlarGUI::xp, d.GanhoXp / 8);
   rf::GameObject* texto = world.findObject("Ganho Xp Boss(Clone)");
   ASSERT_NE(texto, nullptr);
-  EXPECT_EQ(texto->getComponentInChildren<rf::Text>()->text, "+600");
+  // The label shows the dragon's own number, before the division by the level.
+  EXPECT_EQ(texto->getComponentInChildren<rf::Text>()->text,
+            "+" + std::to_string(static_cast<int>(d.GanhoXp)));
   // No segment was left: the stream restarts at once.
   EXPECT_EQ(count("Fim"), 1);
 

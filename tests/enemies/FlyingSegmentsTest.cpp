@@ -16,7 +16,7 @@ namespace {
 
 constexpr float kBandLow = 6.5f, kBandHigh = 15.14f;  // the ship's centre is held in this band
 constexpr float kShipHalfHeight = 0.5f, kShipHalfLength = 1;
-constexpr int kFlyingSegments = 6;
+constexpr int kFlyingSegments = 7;
 
 struct Piece {
   float x0, x1, y0, y1;

@@ -74,7 +74,7 @@ TEST(SkyInJogo, FlyingSegmentsWarnOnScreenAndSendTheirHazardsPast) {
           m->transform().position().x > player->transform().position().x - 1.5f)
         ++meteorsPassed;
   }
-  EXPECT_EQ(placed.size(), 6u) << "every flying segment comes in a minute and a half";
+  EXPECT_EQ(placed.size(), 7u) << "every flying segment comes in a minute and a half";
   EXPECT_GT(meteorsPassed, 0);
   EXPECT_GT(warningsSeen, 0);
   EXPECT_EQ(warningsOffScreen, 0);

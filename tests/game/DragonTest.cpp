@@ -19,7 +19,7 @@ TEST(GameDragon, TheBotBeatsTheFirstDragonAndTheRunGoesOn) {
   rftest::TestFolder folder{"runfire-dragon"};
   const std::string data = (folder.path() / "data").string();
   rftest::Outcome r = rftest::runProgram(folder.path(), "--assets '" + kAssets + "' --data-dir '" + data +
-                                                            "' --headless --scene Jogo --bot --seconds 3000 "
+                                                            "' --headless --scene Jogo --bot --seconds 600 "
                                                             "--report --seed 3");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json report = nlohmann::json::parse(r.out);

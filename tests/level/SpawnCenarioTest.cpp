@@ -11,6 +11,7 @@
 #include "level/ApagarPos.h"
 #include "level/CorrecaoTileBoss.h"
 #include "platform/Body.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/World.h"
 #include "run/PlayerController.h"
@@ -58,10 +59,13 @@ class SpawnCenarioTest : public ::testing::Test {
     fade->setActive(false);
   }
   // The spawner is set up while switched off, so its creation sees the data.
-  SpawnCenario& makeSpawner(int cenario, int nave) {
+  SpawnCenario& makeSpawner(int cenario, int nave, std::vector<int> abertura = {},
+                            std::vector<int> aberturaNave = {}) {
     GameObject& o = world.createObject("SpawnCenario");
     o.setActive(false);
     auto& s = o.addComponent<SpawnCenario>();
+    s.abertura = std::move(abertura);
+    s.aberturaNave = std::move(aberturaNave);
     s.anim = anim;
     s.Cenario = cenario;
     s.CenarioNave = nave;
@@ -153,6 +157,59 @@ TEST_F(SpawnCenarioTest, EachPassOfTheGroundOrderUsesEveryTemplateOnce) {
     for (GameObject* g : segments()) world.destroyImmediate(*g);
     world.destroyImmediate(s.gameObject());
   }
+}
+
+TEST_F(SpawnCenarioTest, TheOpeningComesOnceInItsOrderThenTheRandomOrderFromItsStart) {
+  struct Case {
+    const char* name;
+    std::vector<int> abertura;
+    std::vector<int> kept;  // the opening as placed
+    size_t logLines;        // one per number left out
+  };
+  const Case cases[] = {
+      {"none", {}, {}, 0},
+      {"two, out of number order", {3, 1}, {3, 1}, 0},
+      {"one template twice", {2, 2, 5}, {2, 2, 5}, 0},
+      {"numbers outside 1 .. 6 left out", {0, 4, 7, -2, 6}, {4, 6}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    SpawnCenario& s = makeSpawner(6, 3, c.abertura, {});
+    EXPECT_EQ(log.lines().size(), c.logLines);
+    for (const std::string& line : log.lines())
+      EXPECT_NE(line.find("SpawnCenario.abertura["), std::string::npos) << line;
+    std::vector<std::string> names;
+    const size_t count = c.kept.size() + 2 * 6;
+    for (size_t i = 0; i < count; ++i) names.push_back(place(s));
+    for (size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(names[i], copyName("Cenario ", c.kept[i] - 1));
+    // Two full passes of the random order follow, starting at its position 0.
+    for (size_t i = c.kept.size(); i < count; ++i)
+      EXPECT_EQ(names[i], copyName("Cenario ", s.chave[(i - c.kept.size()) % 6])) << i;
+    for (GameObject* g : segments()) world.destroyImmediate(*g);
+    world.destroyImmediate(s.gameObject());
+  }
+}
+
+TEST_F(SpawnCenarioTest, FlightsAndWalksEachWalkTheirOwnOpening) {
+  LogCapture log;
+  SpawnCenario& s = makeSpawner(6, 3, {5, 4}, {3, 0});
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("SpawnCenario.aberturaNave[1]: 0 is out of range (1 to 3)"), std::string::npos)
+      << log.lines()[0];
+  EXPECT_EQ(place(s), "Cenario 5(Clone)");
+  setFlying(true);
+  EXPECT_EQ(place(s), "CenarioNave 3(Clone)");
+  EXPECT_EQ(place(s), copyName("CenarioNave ", s.chaveNave[0]));
+  setFlying(false);
+  EXPECT_EQ(place(s), "Cenario 4(Clone)") << "a flight does not use up the ground opening";
+  EXPECT_EQ(place(s), copyName("Cenario ", s.chave[0]));
+  // A placement that finds nothing to copy uses up no opening entry.
+  SpawnCenario& t = makeSpawner(6, 3, {2, 3});
+  t.aa.reset();
+  EXPECT_EQ(place(t), "");
+  t.aa = aa;
+  EXPECT_EQ(place(t), "Cenario 2(Clone)");
 }
 
 TEST_F(SpawnCenarioTest, ACopyComesAliveAtItsPlaceAheadOfTheReferencePoint) {

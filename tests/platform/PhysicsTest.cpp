@@ -489,6 +489,86 @@ TEST_F(PhysicsTest, ALayerPairSwitchedOffLetsARunnerFallThroughItsRowAndBackOnIt
   }
 }
 
+// ---------------------------------------------------------------- one-way rows
+
+// A floor (top at 0) and a row 1.7 m up (1.5 .. 1.7) over the whole width;
+// the runner's capsule is 1 m tall, so it stands at 0.5 on the floor and at
+// 2.2 on the row. The game's jump starts at 14.8 m/s.
+TEST_F(PhysicsTest, AOneWayRowStopsOnlyWhatComesDownOntoItFromAbove) {
+  struct Case {
+    const char* what;
+    bool oneWay;
+    float rowAngle;  // degrees; 180 turns the row's up side down
+    Vec2 start, velocity;
+    float endY;  // where the runner's centre comes to rest
+    float apex;  // the highest its centre may go on the way
+  };
+  const Case cases[] = {
+      {"a jump from under a solid row is cut short", false, 0, {0, 0.5f}, {0, 14.8f}, 0.5f, 1.01f},
+      {"a jump from under a one-way row goes through and lands on it", true, 0, {0, 0.5f}, {0, 14.8f}, 2.2f, 3},
+      {"a fall from above lands on the one-way row", true, 0, {0, 3}, {0, 0}, 2.2f, 3},
+      {"a fast fall from high above still lands on it", true, 0, {0, 12}, {0, -20}, 2.2f, 12},
+      {"a jump that falls short of the top falls back through", true, 0, {0, 0.5f}, {0, 10}, 0.5f, 1.5f},
+      {"a body inside the row when it begins passes down through it", true, 0, {0, 1.9f}, {0, 0}, 0.5f, 1.9f},
+      {"a row turned upside down stops what comes from below", true, 180, {0, 0.5f}, {0, 14.8f}, 0.5f, 1.01f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.clearScene();
+    box(object("Floor", {0, -0.5f}, 9), {40, 1});
+    GameObject& row = object("Row", {0, 1.6f}, 10);
+    row.transform().setRotation(c.rowAngle);
+    box(row, {40, 0.2f}).setOneWay(c.oneWay);
+    GameObject& r = runner(c.start, false);
+    Body& b = *r.getComponent<Body>();
+    b.setVelocity(c.velocity);
+    float highest = -INFINITY;
+    for (int i = 0; i < 150; ++i) {
+      step();
+      highest = std::max(highest, r.transform().position().y);
+    }
+    EXPECT_LE(highest, c.apex);
+    EXPECT_NEAR(r.transform().position().y, c.endY, 0.02f);
+    EXPECT_EQ(b.velocity().y, 0.0f) << "at rest";
+  }
+}
+
+TEST_F(PhysicsTest, ARunnerMeetingAOneWayRowSideOnRunsThroughIt) {
+  box(object("Floor", {0, -0.5f}, 9), {80, 1});
+  GameObject& row = object("Row", {10, 0.6f}, 10);
+  box(row, {4, 0.6f}).setOneWay(true);  // 0.3 .. 0.9: in the runner's way
+  GameObject& r = runner({0, 0.5f});
+  Body& b = *r.getComponent<Body>();
+  for (int i = 0; i < 150; ++i) {
+    b.setVelocity({8, b.velocity().y});
+    step();
+  }
+  EXPECT_GT(r.transform().position().x, 20) << "not stopped by the row's side";
+  EXPECT_NEAR(r.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, ADropThroughAOneWayRowIsNotUndoneBySwitchingItsLayerPairBackOnInside) {
+  box(object("Floor", {0, -0.5f}, 9), {40, 1});
+  GameObject& row = object("Row", {0, 2}, 10);
+  box(row, {40, 0.2f}).setOneWay(true);
+  GameObject& r = runner({0, 2.6f});
+  Body& b = *r.getComponent<Body>();
+  step(30);
+  ASSERT_NEAR(r.transform().position().y, 2.6f, 0.02f) << "stands on the row";
+  ASSERT_EQ(b.velocity().y, 0.0f);
+  setLayerCollision(8, 10, false);
+  step(4);
+  ASSERT_LT(r.transform().position().y, 2.55f) << "sinking into the row";
+  setLayerCollision(8, 10, true);  // a jump switches every row back on
+  step(60);
+  EXPECT_NEAR(r.transform().position().y, 0.5f, 0.02f) << "went on down to the floor";
+  EXPECT_EQ(b.velocity().y, 0.0f);
+  r.transform().setPosition({0, 3, 0});
+  b.setVelocity({0, 0});
+  step(60);
+  EXPECT_NEAR(r.transform().position().y, 2.6f, 0.02f) << "and the row holds again from above";
+}
+
 TEST_F(PhysicsTest, TheLayerTableIsSymmetricAndIgnoresLayersOutOfRange) {
   EXPECT_TRUE(layerCollides(8, 10));
   setLayerCollision(10, 8, false);
@@ -822,7 +902,7 @@ TEST_F(PhysicsTest, DataFilesSetBodiesCollidersHingesAndTheLayerTable) {
         "velocity": [1, 2], "linearDrag": 0.25 },
       { "type": "CapsuleCollider", "size": [2, 1], "direction": "horizontal", "isTrigger": true,
         "offset": [0, 1], "friction": 0.5 },
-      { "type": "PolygonCollider", "points": [[0, 0], [2, 0], [2, 2], [1, 1], [0, 2]] },
+      { "type": "PolygonCollider", "points": [[0, 0], [2, 0], [2, 2], [1, 1], [0, 2]], "oneWay": true },
       { "type": "HingeJoint", "anchor": [0, 3] }
     ]
   })",
@@ -842,6 +922,8 @@ TEST_F(PhysicsTest, DataFilesSetBodiesCollidersHingesAndTheLayerTable) {
   EXPECT_EQ(cap.offset(), (Vec2{0, 1}));
   EXPECT_EQ(cap.friction(), 0.5f);
   EXPECT_EQ(t->getComponent<PolygonCollider>()->points().size(), 5u);
+  EXPECT_TRUE(t->getComponent<PolygonCollider>()->isOneWay());
+  EXPECT_FALSE(cap.isOneWay());
   EXPECT_EQ(t->getComponent<HingeJoint>()->anchor(), (Vec2{0, 3}));
 
   GameObject& copy = world.instantiate(*t, Vec3{10, 0, 0}, 0);
