@@ -335,6 +335,9 @@ int runSegmentTry(const Options& o) {
   auto* sc = world.findComponent<SpawnCenario>();
   const std::vector<Ref<GameObject>>& ground = sc ? sc->escolhido.cenario : std::vector<Ref<GameObject>>{};
   if (!sc || k < 0 || k >= (flying ? sc->CenarioNave : sc->Cenario)) return finish("no segment " + name);
+  // Alone: no opening order before it either.
+  sc->abertura.clear();
+  sc->aberturaNave.clear();
   if (flying) {
     // Boarded at a ground segment that carries a flight activator.
     int board = -1;
