@@ -52,6 +52,8 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
                             press NAME | release NAME         input buttons (Jump, Slide,
                                                               Fire, Pause, MenuUp, MenuDown,
                                                               MenuLeft, MenuRight, Submit)
+                            key NAME                          a tap of a key through the
+                                                              --settings bindings ("Space")
                             touch ID began|moved|ended X Y    touches (pixels)
                             pointer down|up|move X Y          the pointer
                             click OBJECT/PATH                 press and release a UI button
@@ -83,7 +85,9 @@ Both:
                           in the window it plays as a demo
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
-  --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
+  --settings FILE         key bindings and volumes (default DATA-DIR/input.json;
+                          headless: only this file, which the settings
+                          screen's changes are written into)
   --assets DIR            the game's data folder (default: $RUNFIRE_ASSETS, else
                           PREFIX/share/runfire/assets of an installed program,
                           else the source tree's assets)

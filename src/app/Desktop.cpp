@@ -46,8 +46,8 @@ class FocusPause {
   double saved_ = 1;
 };
 
-// The settings screen's changes: applied to the sound and the window at
-// once, and written into the settings file.
+// The settings screen's changes: applied to the sound, the window and the
+// keyboard at once, and written into the settings file.
 class DesktopPrefs final : public PlayerPrefs {
  public:
   DesktopPrefs(SdlFrontEnd& sdl, std::filesystem::path file) : sdl_(sdl), file_(std::move(file)) {}
@@ -55,10 +55,16 @@ class DesktopPrefs final : public PlayerPrefs {
   void follow() { reset(musicVolume(), effectsVolume(), sdl_.windowPrefs().fullscreen); }
 
  protected:
-  void changed() override {
+  void changed(const Bindings::Button* button) override {
+    std::string error;
+    if (button) {
+      sdl_.setBindings(bindings());
+      if (!SdlFrontEnd::saveButton(file_, *button, error))
+        std::fprintf(stderr, "runfire: %s\n", error.c_str());
+      return;
+    }
     sdl_.setVolumes(musicVolume(), effectsVolume());
     sdl_.setFullscreen(isFullscreen());
-    std::string error;
     if (!SdlFrontEnd::saveVolumes(file_, musicVolume(), effectsVolume(), error) ||
         !SdlFrontEnd::saveWindowPrefs(file_, sdl_.windowPrefs(), error))
       std::fprintf(stderr, "runfire: %s\n", error.c_str());
@@ -171,6 +177,7 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
   DesktopPrefs prefs(sdl, settingsFile);
   const Bindings& read = std::get<Bindings>(settings);
   prefs.reset(read.musicVolume(), read.effectsVolume(), opened.fullscreen);
+  prefs.resetBindings(read);
   installPlayerPrefs(&prefs);
   struct Uninstall {
     ~Uninstall() { installPlayerPrefs(nullptr); }

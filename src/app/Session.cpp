@@ -187,6 +187,16 @@ void Session::apply(const ScriptAction& a) {
     case ScriptActionKind::Release:
       in.releaseButton(a.name);
       break;
+    case ScriptActionKind::Key:
+      if (in.isCapturingKey()) {
+        in.captureKey(a.name);
+        break;
+      }
+      for (const std::string& b : playerPrefs().bindings().buttonsForKey(a.name)) {
+        in.pressButton(b);
+        in.releaseButton(b);
+      }
+      break;
     case ScriptActionKind::Touch:
       if (a.touchEvent == TouchEvent::Began)
         in.touchBegan(a.touchId, {a.x, a.y});

@@ -74,8 +74,9 @@ class SdlFrontEnd {
   // alone. False, with the reason in error, when nothing was written.
   static bool saveWindowPrefs(const std::filesystem::path& path, const Bindings::WindowPrefs& w,
                               std::string& error);
-  // The same for the volumes (each 0..1).
+  // The same for the volumes (each 0..1), and for one button's inputs.
   static bool saveVolumes(const std::filesystem::path& path, float music, float effects, std::string& error);
+  static bool saveButton(const std::filesystem::path& path, const Bindings::Button& b, std::string& error);
 
   SdlFrontEnd();
   ~SdlFrontEnd();
@@ -113,6 +114,9 @@ class SdlFrontEnd {
   // The player's changes from the settings screen, applied at once. After open().
   void setVolumes(float music, float effects);
   void setFullscreen(bool on);
+  // New key bindings (a remapped button), used from the next event on; what
+  // is held is let go first. After open().
+  void setBindings(const Bindings& bindings);
 
  private:
   struct Impl;
