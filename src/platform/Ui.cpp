@@ -368,6 +368,8 @@ void Text::describe(TypeBuilder<Text>& d) {
               {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
   d.field("visible", &Text::visible);
   d.field("raycastTarget", &Text::raycastTarget);
+  d.field("outlineColor", &Text::outlineColor);
+  d.field("outlineWidth", &Text::outlineWidth, 0.0f, 20.0f);
 }
 
 void Text::emit(DrawSystem& out) {
@@ -378,6 +380,8 @@ void Text::emit(DrawSystem& out) {
   it.tint = color;
   it.align = alignment;
   it.fontSize = fontSize * p.pointSize;
+  it.outlineWidth = outlineWidth * p.pointSize;
+  it.outlineColor = outlineColor;
   out.setText(it, text);
   if (raycastTarget && p.layer == DrawLayer::Ui)
     out.addHitTarget({gameObject().handleId(), {}, p.rect}, p.sortingOrder, drawSequence());

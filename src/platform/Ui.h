@@ -256,7 +256,12 @@ class Slider : public UiElement {
 // Scene data: "text", "fontSize" (height of a line in reference pixels,
 // default 36), "color" (white), "alignment" ("left", "center" or "right",
 // within the rectangle; vertically centred), "visible", "raycastTarget"
-// (default false: a label does not cover the button it sits on).
+// (default false: a label does not cover the button it sits on),
+// "outlineColor" (default a dark, mostly opaque grey-black) and
+// "outlineWidth" (in font points, so it scales with the text; default
+// kDefaultOutline, 0 for none, at most 20): every label keeps readable over
+// white clouds and green hills alike. The outline is the back end's to paint;
+// headless it is two numbers on the draw item.
 class Text : public UiElement, public AnimatedVisual {
  public:
   static void describe(TypeBuilder<Text>& d);
@@ -267,6 +272,9 @@ class Text : public UiElement, public AnimatedVisual {
   TextAlign alignment = TextAlign::Left;
   bool visible = true;
   bool raycastTarget = false;
+  static constexpr float kDefaultOutline = 3;
+  Color outlineColor{0.05f, 0.04f, 0.1f, 0.85f};
+  float outlineWidth = kDefaultOutline;
 
   void setText(std::string_view t) { text.assign(t); }
   void setTint(Color c) { color = c; }
