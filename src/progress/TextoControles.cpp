@@ -1,5 +1,10 @@
 #include "progress/TextoControles.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
 #include "platform/Bindings.h"
 #include "platform/Describe.h"
 #include "platform/PlayerPrefs.h"
@@ -7,10 +12,31 @@
 RF_COMPONENT(TextoControles)
 
 namespace {
-std::string juntar(const std::vector<std::string>& nomes) {
+// Gamepad inputs as a player reads them on the pad.
+constexpr std::pair<std::string_view, std::string_view> kPad[] = {
+    {"dpup", "D-PAD UP"},
+    {"dpdown", "D-PAD DOWN"},
+    {"dpleft", "D-PAD LEFT"},
+    {"dpright", "D-PAD RIGHT"},
+    {"lefty-", "LEFT STICK UP"},
+    {"lefty+", "LEFT STICK DOWN"},
+    {"leftx-", "LEFT STICK LEFT"},
+    {"leftx+", "LEFT STICK RIGHT"},
+    {"leftshoulder", "LEFT SHOULDER"},
+    {"rightshoulder", "RIGHT SHOULDER"},
+    {"lefttrigger", "LEFT TRIGGER"},
+    {"righttrigger", "RIGHT TRIGGER"},
+};
+
+std::string juntar(const std::vector<std::string>& nomes, bool pad) {
   std::string out;
   for (const std::string& n : nomes) {
     if (!out.empty()) out += " / ";
+    auto it = std::find_if(std::begin(kPad), std::end(kPad), [&](const auto& p) { return p.first == n; });
+    if (pad && it != std::end(kPad)) {
+      out += it->second;
+      continue;
+    }
     for (char c : n) out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return out;
@@ -41,10 +67,10 @@ std::string TextoControles::preencher(const std::string& formato, const rf::Bind
     if (!botao) {
       out.append(formato, open, close - open + 1);  // not a button: kept as written
     } else if (pad) {
-      out += juntar(botao->gamepad);
+      out += juntar(botao->gamepad, true);
     } else {
       if (botao->keys.empty()) return {};
-      out += juntar(botao->keys);
+      out += juntar(botao->keys, false);
     }
     i = close + 1;
   }

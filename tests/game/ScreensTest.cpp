@@ -159,6 +159,44 @@ TEST_F(ScreensTest, TheSettingsScreenOpensFromThePausePanelAndComesBackToIt) {
   EXPECT_EQ(resumed["timeScale"], 1);
 }
 
+// The tutorial from the keyboard: it opens on its first page, Right turns
+// forward (twice: the shooting page), Left back, Escape closes it without
+// asking to quit; from the pause panel it comes back to the paused panel.
+TEST_F(ScreensTest, TheTutorialTurnsAndClosesFromTheKeyboard) {
+  auto activePages = [](const nlohmann::json& j) {
+    std::string s;
+    for (const auto& o : j["objectList"]) {
+      const std::string path = o["path"];
+      if (path.starts_with("Canvas/Tutorial/Coisas/") && path.find('/', 23) == std::string::npos &&
+          o["activeInHierarchy"] && o["name"] != "Anterior" && o["name"] != "Proxima" &&
+          o["name"] != "Fechar" && o["name"] != "Numero" && o["name"] != "Ajuda")
+        s += o["name"].get<std::string>();
+    }
+    return s;
+  };
+  const std::string open =
+      "0.5 click Canvas/Ajuda\n0.7 key Right\n0.9 key Right\n1.1 key Left\n1.3 key Right\n";
+  nlohmann::json turned = report("--scene Menu --seconds 2 --report-objects", open);
+  EXPECT_EQ(activePages(turned), "Tiro");
+  nlohmann::json closed = report("--scene Menu --seconds 3 --report-objects", open + "1.5 key Escape\n");
+  EXPECT_EQ(activePages(closed), "");
+  EXPECT_EQ(closed["frames"], 180) << "Escape closed the tutorial and did not ask to quit";
+
+  nlohmann::json paused =
+      report("--scene Jogo --seconds 3 --report-objects",
+             std::string(kStartAndPause) +
+                 "1.3 click Canvas/Pausa/Ajuda\n1.5 press MenuRight\n1.6 release MenuRight\n");
+  EXPECT_EQ(activePages(paused), "Descer") << "the pad's d-pad turns the page too";
+  nlohmann::json back =
+      report("--scene Jogo --seconds 3 --report-objects",
+             std::string(kStartAndPause) + "1.3 click Canvas/Pausa/Ajuda\n1.5 key Escape\n");
+  EXPECT_EQ(back["timeScale"], 0);
+  bool panel = false;
+  for (const auto& o : back["objectList"])
+    if (o["path"] == "Canvas/Pausa") panel = o["active"];
+  EXPECT_TRUE(panel) << "back on the paused panel";
+}
+
 TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
   nlohmann::json j =
       report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");

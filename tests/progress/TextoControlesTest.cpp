@@ -21,8 +21,10 @@ TEST(TextoControles, NamesTheBoundKeysAndPadAndFallsBackWithoutAKeyboard) {
       {"the defaults", rf::Bindings::defaults(), "PRESS {Jump} OR CLICK TO START",
        "PRESS UP / W / SPACE OR CLICK TO START"},
       {"a remapped key, in capitals", remapped, "PRESS {Jump}", "PRESS K"},
+      {"pad inputs as the pad shows them", rf::Bindings::defaults(), "{Jump:pad}",
+       "A / D-PAD UP / LEFT STICK UP"},
       {"two buttons and the pad", rf::Bindings::defaults(), "{Slide} DROPS, {Fire:pad} FIRES",
-       "DOWN / S DROPS, X / RIGHTSHOULDER FIRES"},
+       "DOWN / S DROPS, X / RIGHT SHOULDER FIRES"},
       {"no key for a named button", touch, "PRESS {Jump}", ""},
       {"not a button, an open brace", rf::Bindings::defaults(), "{Nope} {Pause", "{Nope} {Pause"},
   };
