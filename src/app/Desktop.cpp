@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "app/Session.h"
 #include "platform/Drawing.h"
@@ -45,6 +46,20 @@ class FocusPause {
   bool paused_ = false;
   double saved_ = 1;
 };
+
+// The window's picture changed size: every main camera that fits itself to
+// the screen (the game's AspectCamera) fits again, so a 16:9 window made 4:3
+// or 21:9 gets its bars at once instead of a stretched picture.
+void refitCameras(World& w) {
+  static std::vector<GameObject*> cameras;
+  const TypeDesc* type = TypeRegistry::instance().find("AspectCamera");
+  const OpDesc* op = type ? type->op("RescaleCamera") : nullptr;
+  if (!op || op->arg != ArgKind::None) return;
+  cameras.clear();
+  w.findObjectsWithTag("MainCamera", cameras);
+  for (GameObject* c : cameras)
+    if (Component* fit = c->getComponent(*type)) op->call(*fit, OpArg{});
+}
 
 // The settings screen's changes: applied to the sound, the window and the
 // keyboard at once, and written into the settings file.
@@ -90,6 +105,7 @@ class Window final : public FrontEnd {
       session_.settings().flush();
     }
     if (e.focusGained) pause_.focusGained(session_.world());
+    if (e.resized) refitCameras(session_.world());
     return !e.closed;
   }
 

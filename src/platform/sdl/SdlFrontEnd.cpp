@@ -148,7 +148,8 @@ struct SdlFrontEnd::Impl {
 
   int windowedWidth = 0, windowedHeight = 0;  // the last size as a window, not fullscreen
 
-  void noteSize() {
+  // True when the output's size in pixels changed since the last call.
+  bool noteSize() {
     int ww, wh, pw, ph;
     window->windowSize(ww, wh);
     if (!window->isFullscreen() && ww > 0 && wh > 0) {
@@ -159,7 +160,12 @@ struct SdlFrontEnd::Impl {
     input->setWindowSize(ww, wh, pw, ph);
     video.setOutput(pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1,
                     wh > 0 ? static_cast<float>(ph) / wh : 1);
+    const bool changed = pw != outputW || ph != outputH;
+    outputW = pw, outputH = ph;
+    return changed;
   }
+  int outputW = 0, outputH = 0;
+  bool resizedSincePoll = false;  // by a call between two polls (the settings' fullscreen)
 };
 
 bool SdlFrontEnd::hasDisplay() {
@@ -234,7 +240,7 @@ void SdlFrontEnd::setVolumes(float music, float effects) {
 void SdlFrontEnd::setFullscreen(bool on) {
   if (!impl_ || !impl_->window || impl_->window->isFullscreen() == on) return;
   impl_->window->toggleFullscreen();
-  impl_->noteSize();
+  if (impl_->noteSize()) impl_->resizedSincePoll = true;
 }
 
 Bindings::WindowPrefs SdlFrontEnd::windowPrefs() const {
@@ -324,6 +330,8 @@ void SdlFrontEnd::install() {
 SdlFrontEnd::Events SdlFrontEnd::poll() {
   Impl& m = *impl_;
   Events out;
+  out.resized = m.resizedSincePoll;
+  m.resizedSincePoll = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
@@ -346,7 +354,7 @@ SdlFrontEnd::Events SdlFrontEnd::poll() {
           out.focusGained = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          m.noteSize();
+          if (m.noteSize()) out.resized = true;
           break;
       }
       continue;
@@ -355,7 +363,7 @@ SdlFrontEnd::Events SdlFrontEnd::poll() {
         (e.key.keysym.sym == SDLK_F11 ||
          (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
       m.window->toggleFullscreen();
-      m.noteSize();
+      if (m.noteSize()) out.resized = true;
       continue;
     }
     if (m.video.handle(e)) continue;

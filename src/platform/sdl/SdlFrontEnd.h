@@ -50,10 +50,14 @@ class SdlFrontEnd {
   // What happened since the last poll(). Focus changes are reported only
   // when they change: a lost focus has let go of everything held and paused
   // the rewarded video; a gained one has let the video run again.
+  // `resized`: the picture's size in pixels changed (the player resized
+  // the window, F11, the settings' fullscreen); Input's screen size already
+  // follows, and whatever fits a camera to the screen must fit it again.
   struct Events {
     bool closed = false;
     bool focusLost = false;
     bool focusGained = false;
+    bool resized = false;
   };
 
   // A display to open a window on: DISPLAY, WAYLAND_DISPLAY or
