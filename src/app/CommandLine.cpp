@@ -69,8 +69,9 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --video RESULT          default result of rewarded videos: Finished, Skipped, Failed
   --report                print the run state as one JSON object at the end:
                           scene, frames, time, timeScale, state, flags, prefs,
-                          playerPrefs (volumes, fullscreen), objects (the count
-                          of live objects, templates included)
+                          playerPrefs (volumes, fullscreen), sound (each clip's
+                          plays and whether the music is ducked for a pause),
+                          objects (the count of live objects, templates included)
   --report-objects        --report, and the scene's objects: "objectList" (path,
                           name, tag, layer, active, activeInHierarchy, world
                           position x y of each) and "copies" (per template name,

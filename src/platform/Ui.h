@@ -290,7 +290,10 @@ class Text : public UiElement, public AnimatedVisual {
 // carries a UiImage for its looks and a Text child.
 // Scene data: "onPress", "onRelease" (UiCall, optional), "key" (name of an
 // Input button that presses it, optional), "interactable" (default true),
-// "focusable" (takes the focus when it has no key, default true).
+// "focusable" (takes the focus when it has no key, default true), "click"
+// (default true: every press, by pointer, touch, key, focus or script, plays
+// the clip kClickClip once as an effect; off for buttons pressed over and
+// over in play, such as fire).
 class Button : public UiElement {
  public:
   static void describe(TypeBuilder<Button>& d);
@@ -300,6 +303,8 @@ class Button : public UiElement {
   std::string key;
   bool interactable = true;
   bool focusable = true;
+  bool clickSound = true;
+  static constexpr std::string_view kClickClip = "click";
 
   bool isPressed() const { return pressedBy_ != 0; }
   // The pointer is over it (it is the button under the pointer).
@@ -328,6 +333,7 @@ class Button : public UiElement {
   void take(uint32_t holder);
   void letGo(uint32_t holder);
   bool canPress() const { return interactable && isActiveAndEnabled(); }
+  void playClick() const;
 
   uint32_t pressedBy_ = 0;
   bool hovered_ = false;

@@ -197,6 +197,30 @@ TEST_F(ScreensTest, TheTutorialTurnsAndClosesFromTheKeyboard) {
   EXPECT_TRUE(panel) << "back on the paused panel";
 }
 
+// Music in every scene, ducked while the run is paused; a click for every
+// button press, the PLAY button's included.
+TEST_F(ScreensTest, EverySceneHasMusicThePauseDucksItAndButtonsClick) {
+  auto played = [](const nlohmann::json& j, const char* clip) { return j["sound"]["played"].value(clip, 0); };
+  nlohmann::json menu = report("--scene Menu --seconds 1", "0.5 click Canvas/Ajustar\n");
+  EXPECT_EQ(played(menu, "music-menu"), 1);
+  EXPECT_EQ(played(menu, "click"), 1);
+  nlohmann::json shop = report("--scene UpGrade --seconds 1", "0.5 click Canvas/Menu\n");
+  EXPECT_EQ(played(shop, "music-menu"), 1);
+  EXPECT_EQ(played(shop, "click"), 1) << "one click, not the old press sound as well";
+  nlohmann::json play = report("--scene Menu --seconds 3", "0.5 click Canvas/Jogar\n");
+  EXPECT_EQ(play["scene"], "Jogo");
+  EXPECT_EQ(played(play, "click"), 1);
+  EXPECT_EQ(played(play, "music-normal"), 1);
+
+  nlohmann::json paused = report("--scene Jogo --seconds 2", kStartAndPause);
+  EXPECT_TRUE(paused["sound"]["musicDucked"].get<bool>());
+  nlohmann::json resumed = report("--scene Jogo --seconds 3", std::string(kStartAndPause) +
+                                                                  "2 press Pause\n2.1 release Pause\n"
+                                                                  "2.5 press Fire\n2.6 release Fire\n");
+  EXPECT_FALSE(resumed["sound"]["musicDucked"].get<bool>());
+  EXPECT_EQ(played(resumed, "click"), 3) << "start, pause, resume; the fire button is silent";
+}
+
 TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {
   nlohmann::json j =
       report("--scene Jogo --seconds 5", "0.5 call GuiController GuiController.GoToScene Nenhuma\n");
