@@ -54,6 +54,8 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
                             press NAME | release NAME         input buttons (Jump, Slide,
                                                               Fire, Pause, MenuUp, MenuDown,
                                                               MenuLeft, MenuRight, Submit)
+                            key NAME                          a tap of a key through the
+                                                              --settings bindings ("Space")
                             touch ID began|moved|ended X Y    touches (pixels)
                             pointer down|up|move X Y          the pointer
                             click OBJECT/PATH                 press and release a UI button
@@ -69,19 +71,20 @@ Headless (no window, fixed frames of 1/60 s, reproducible to the bit):
   --video RESULT          default result of rewarded videos: Finished, Skipped, Failed
   --report                print the run state as one JSON object at the end:
                           scene, frames, time, timeScale, state, flags, prefs,
-                          playerPrefs (volumes, fullscreen), objects (the count
-                          of live objects, templates included), run (distance,
-                          level, levelTimes: the second each level came, coins,
-                          experience, flights, lasers, bosses met and beaten,
-                          deaths and shipsLost: time, level, distance, mode
-                          foot or flight, cause and segment of each)
+                          playerPrefs (volumes, fullscreen), sound (each clip's
+                          plays and whether the music is ducked for a pause),
+                          objects (the count of live objects, templates included),
+                          run (distance, level, levelTimes: the second each level
+                          came, coins, experience, flights, lasers, bosses met and
+                          beaten, deaths and shipsLost: time, level, distance,
+                          mode foot or flight, cause and segment of each)
   --report-objects        --report, and the scene's objects: "objectList" (path,
                           name, tag, layer, active, activeInHierarchy, world
                           position x y of each) and "copies" (per template name,
                           how many copies are live and how many active)
   --report-bot            --report, and what the bot did (with --bot): "bot"
                           (reaction, mistakes, jumps, drops, hearts sought,
-                          shots, superShots, misjudged jumps, lapses)
+                          shots, superShots, misjudged jumps, lapses, revives)
   --check-invariants      check the run every second of its clock (life within
                           0..Life, finite positions, velocities and run values,
                           a bounded number of live objects and of segments) and the save at the
@@ -99,7 +102,9 @@ Both:
                           each second, that its attention lapses (implies --bot)
   --data-dir DIR          where progress is saved (default $XDG_DATA_HOME/runfire
                           or ~/.local/share/runfire)
-  --settings FILE         key bindings and volumes (default DATA-DIR/input.json)
+  --settings FILE         key bindings and volumes (default DATA-DIR/input.json;
+                          headless: only this file, which the settings
+                          screen's changes are written into)
   --assets DIR            the game's data folder (default: $RUNFIRE_ASSETS, else
                           PREFIX/share/runfire/assets of an installed program,
                           else the source tree's assets)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "app/Session.h"
 #include "platform/Drawing.h"
@@ -46,8 +47,22 @@ class FocusPause {
   double saved_ = 1;
 };
 
-// The settings screen's changes: applied to the sound and the window at
-// once, and written into the settings file.
+// The window's picture changed size: every main camera that fits itself to
+// the screen (the game's AspectCamera) fits again, so a 16:9 window made 4:3
+// or 21:9 gets its bars at once instead of a stretched picture.
+void refitCameras(World& w) {
+  static std::vector<GameObject*> cameras;
+  const TypeDesc* type = TypeRegistry::instance().find("AspectCamera");
+  const OpDesc* op = type ? type->op("RescaleCamera") : nullptr;
+  if (!op || op->arg != ArgKind::None) return;
+  cameras.clear();
+  w.findObjectsWithTag("MainCamera", cameras);
+  for (GameObject* c : cameras)
+    if (Component* fit = c->getComponent(*type)) op->call(*fit, OpArg{});
+}
+
+// The settings screen's changes: applied to the sound, the window and the
+// keyboard at once, and written into the settings file.
 class DesktopPrefs final : public PlayerPrefs {
  public:
   DesktopPrefs(SdlFrontEnd& sdl, std::filesystem::path file) : sdl_(sdl), file_(std::move(file)) {}
@@ -55,10 +70,16 @@ class DesktopPrefs final : public PlayerPrefs {
   void follow() { reset(musicVolume(), effectsVolume(), sdl_.windowPrefs().fullscreen); }
 
  protected:
-  void changed() override {
+  void changed(const Bindings::Button* button) override {
+    std::string error;
+    if (button) {
+      sdl_.setBindings(bindings());
+      if (!SdlFrontEnd::saveButton(file_, *button, error))
+        std::fprintf(stderr, "runfire: %s\n", error.c_str());
+      return;
+    }
     sdl_.setVolumes(musicVolume(), effectsVolume());
     sdl_.setFullscreen(isFullscreen());
-    std::string error;
     if (!SdlFrontEnd::saveVolumes(file_, musicVolume(), effectsVolume(), error) ||
         !SdlFrontEnd::saveWindowPrefs(file_, sdl_.windowPrefs(), error))
       std::fprintf(stderr, "runfire: %s\n", error.c_str());
@@ -84,6 +105,7 @@ class Window final : public FrontEnd {
       session_.settings().flush();
     }
     if (e.focusGained) pause_.focusGained(session_.world());
+    if (e.resized) refitCameras(session_.world());
     return !e.closed;
   }
 
@@ -171,6 +193,7 @@ DesktopRun runDesktop(const Options& o, const RunStart& start) {
   DesktopPrefs prefs(sdl, settingsFile);
   const Bindings& read = std::get<Bindings>(settings);
   prefs.reset(read.musicVolume(), read.effectsVolume(), opened.fullscreen);
+  prefs.resetBindings(read);
   installPlayerPrefs(&prefs);
   struct Uninstall {
     ~Uninstall() { installPlayerPrefs(nullptr); }

@@ -11,6 +11,11 @@
 // fixed frames of 1/60 s at the display's pace when the run writes a record
 // or replays one, so that both mean what they mean headless.
 //
+// Whenever the picture's size changes (a resize, F11, the settings'
+// fullscreen) the main cameras that fit themselves to the screen
+// (AspectCamera.RescaleCamera) are fitted again, so the bars follow the new
+// shape at once.
+//
 // The window's size and fullscreen state, when the player changed them in
 // the window (resizing it, F11), are written into the settings file at the
 // end of the run, and the next run opens the window so.

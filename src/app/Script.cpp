@@ -12,8 +12,8 @@
 namespace rf {
 namespace {
 
-constexpr std::array<std::string_view, 9> kActionWords = {"press", "release", "touch", "pointer", "click",
-                                                          "call",  "video",   "scene", "checksum"};
+constexpr std::array<std::string_view, 10> kActionWords = {"press", "release", "touch", "pointer",  "click",
+                                                           "call",  "video",   "scene", "checksum", "key"};
 constexpr std::array<std::string_view, 3> kTouchWords = {"began", "moved", "ended"};
 constexpr std::array<std::string_view, 3> kPointerWords = {"down", "up", "move"};
 constexpr std::array<VideoResult, 3> kVideoResults = {VideoResult::Failed, VideoResult::Skipped,
@@ -226,7 +226,7 @@ class Parser {
     if (!findWord(kActionWords, actionWord, kindIndex)) {
       return reject(line, "unknown action '" + std::string(actionWord) +
                               "' (expected press, release, touch, pointer, click, call, video, scene, "
-                              "checksum)");
+                              "checksum, key)");
     }
     action.kind = static_cast<ScriptActionKind>(kindIndex);
     if (!readArguments(action, args, rest)) return false;
@@ -290,6 +290,10 @@ class Parser {
         if (args.empty()) return rejectForm(line, "scene NAME", rest);
         if (std::string problem = nameProblem(args); !problem.empty())
           return reject(line, "scene name '" + std::string(args) + "' " + problem);
+        a.name = std::string(args);
+        return true;
+      case ScriptActionKind::Key:
+        if (args.empty()) return rejectForm(line, "key NAME", rest);
         a.name = std::string(args);
         return true;
       case ScriptActionKind::Checksum: {
@@ -372,6 +376,7 @@ std::string formatAction(const ScriptAction& a) {
     case ScriptActionKind::Press:
     case ScriptActionKind::Release:
     case ScriptActionKind::Scene:
+    case ScriptActionKind::Key:
       out += ' ';
       out += a.name;
       break;

@@ -35,6 +35,11 @@
 //   scene NAME                       load a scene; NAME is the rest of the line, trimmed
 //   checksum HEX16                   the run-state checksum at that time: exactly 16
 //                                    lowercase hex digits
+//   key NAME                         a tap of a physical key (NAME an SDL key name, the
+//                                    rest of the line, trimmed: "Space", "Left Shift"):
+//                                    the buttons the player's settings bind to it are
+//                                    pressed and released in one frame, or, while a
+//                                    settings screen asks for a key, it is the answer
 //
 // How a call line splits. Object names may contain spaces, so the target is
 // found by its shape: the first whitespace-separated word of the form
@@ -66,7 +71,7 @@
 // Errors name the file, the line and what was expected, e.g.
 //   jump.txt:3: expected 'press NAME', got 'press'
 //   x.txt:7: unknown action 'jmup' (expected press, release, touch, pointer, click, call, video,
-//            scene, checksum)
+//            scene, checksum, key)
 //   x.txt:2: time 1.5 is earlier than the previous line's 2
 // Parsing stops at the first error.
 
@@ -83,7 +88,7 @@
 
 namespace rf {
 
-enum class ScriptActionKind { Press, Release, Touch, Pointer, Click, Call, Video, Scene, Checksum };
+enum class ScriptActionKind { Press, Release, Touch, Pointer, Click, Call, Video, Scene, Checksum, Key };
 // What a script feeds: Input::touchBegan/touchMoved/touchEnded, and the
 // pointer's button and position. Not Input's TouchPhase, which is what a frame
 // reports (it adds Stationary and Canceled, which are never fed as such).
@@ -95,7 +100,7 @@ enum class PointerEvent { Down, Up, Move };
 struct ScriptAction {
   double time = 0;  // game seconds since the start of the run
   ScriptActionKind kind = ScriptActionKind::Press;
-  std::string name;       // Press, Release: button; Scene: scene name; Call: component type
+  std::string name;       // Press, Release: button; Scene: scene name; Call: component type; Key: key
   std::string path;       // Click: object path; Call: object path, empty for "first of the type"
   std::string operation;  // Call
   std::string argument;   // Call: the argument as written, empty when there is none

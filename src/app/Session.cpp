@@ -18,6 +18,7 @@
 #include "platform/PlayerPrefs.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
+#include "platform/Sound.h"
 #include "platform/Synth.h"
 
 namespace rf {
@@ -187,6 +188,16 @@ void Session::apply(const ScriptAction& a) {
     case ScriptActionKind::Release:
       in.releaseButton(a.name);
       break;
+    case ScriptActionKind::Key:
+      if (in.isCapturingKey()) {
+        in.captureKey(a.name);
+        break;
+      }
+      for (const std::string& b : playerPrefs().bindings().buttonsForKey(a.name)) {
+        in.pressButton(b);
+        in.releaseButton(b);
+      }
+      break;
     case ScriptActionKind::Touch:
       if (a.touchEvent == TouchEvent::Began)
         in.touchBegan(a.touchId, {a.x, a.y});
@@ -333,6 +344,12 @@ nlohmann::json Session::report(uint64_t frames) const {
   const PlayerPrefs& pp = playerPrefs();
   j["playerPrefs"] = {
       {"music", pp.musicVolume()}, {"effects", pp.effectsVolume()}, {"fullscreen", pp.isFullscreen()}};
+  const RecordingSoundBackend& rec = recordingSoundBackend();
+  nlohmann::json played = nlohmann::json::object();
+  for (size_t id = 1; id < rec.playCounts().size(); ++id)
+    if (int n = rec.playCounts()[id]; n > 0)
+      played[std::string(ClipCatalogue::name(static_cast<ClipId>(id)))] = n;
+  j["sound"] = {{"played", std::move(played)}, {"musicDucked", rec.isMusicDucked()}};
   if (options_.reportObjects) {
     nlohmann::json list = nlohmann::json::array();
     nlohmann::json copies = nlohmann::json::object();

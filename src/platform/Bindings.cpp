@@ -1,5 +1,7 @@
 #include "platform/Bindings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +44,68 @@ const Bindings::Button* Bindings::findButton(std::string_view name) const {
   for (const Button& b : buttons_)
     if (b.name == name) return &b;
   return nullptr;
+}
+
+bool Bindings::setKeys(std::string_view name, std::vector<std::string> keys) {
+  for (Button& b : buttons_) {
+    if (b.name != name) continue;
+    b.keys = std::move(keys);
+    buildLookups();
+    return true;
+  }
+  return false;
+}
+
+bool Bindings::rewriteFile(const std::filesystem::path& path, Edit edit, const void* what,
+                           std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
+    error = path.string() + ": not a plain file; the change is not remembered";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = path.string() + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  const bool readFailed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readFailed) {
+    error = path.string() + ": cannot read";
+    return false;
+  }
+  std::string why;
+  const std::string out = edit(text, what, &why);
+  if (out.empty()) {
+    error = path.string() + ": " + why + "; the change is not remembered";
+    return false;
+  }
+  fs::path tmp = path;
+  tmp += ".new";
+  fs::remove(tmp, ec);  // a leftover of an interrupted write (a link there is removed, never followed)
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < out.size();) {
+    const ssize_t k = ::write(fd, out.data() + done, out.size() - done);
+    if (k < 0 && errno == EINTR) continue;
+    ok = k > 0;
+    if (ok) done += static_cast<size_t>(k);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (ok) {
+    fs::rename(tmp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    fs::remove(tmp, ec);
+    error = path.string() + ": cannot write; the change is not remembered";
+  }
+  return ok;
 }
 
 void Bindings::buildLookups() {

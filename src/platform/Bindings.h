@@ -71,6 +71,17 @@ class Bindings {
   static std::string withWindow(std::string_view text, const WindowPrefs& w, std::string* error);
   // The same for the "volume" section.
   static std::string withVolumes(std::string_view text, float music, float effects, std::string* error);
+  // The same for one entry of the "buttons" section: b's keys, mouse and
+  // gamepad inputs written whole (a listed button replaces its defaults), the
+  // other buttons of the text kept as written.
+  static std::string withButton(std::string_view text, const Button& b, std::string* error);
+
+  // Replaces the settings file at path with edit(its text) through a new file
+  // renamed over it, so that a failed write leaves the old one whole. A link
+  // at path, or anything but a plain file, is left alone. False, with the
+  // reason (naming the file) in error, when nothing was written.
+  using Edit = std::string (*)(std::string_view text, const void* what, std::string* error);
+  static bool rewriteFile(const std::filesystem::path& path, Edit edit, const void* what, std::string& error);
 
   // The defaults as a commented settings file, for a program that writes one
   // out when there is none. Parsing it gives defaults().
@@ -112,6 +123,12 @@ class Bindings {
   std::span<const std::string> buttonsForKey(std::string_view keyName) const;
   std::span<const std::string> buttonsForMouse(std::string_view mouseButton) const;
   std::span<const std::string> buttonsForGamepad(std::string_view gamepadInput) const;
+
+  // Gives the button of that name exactly these keys (its mouse and gamepad
+  // inputs kept), for a settings screen that remaps it. False, and nothing
+  // changes, for a name that is not there. Invalidates spans and pointers
+  // handed out before.
+  bool setKeys(std::string_view name, std::vector<std::string> keys);
 
   float musicVolume() const { return music_; }      // 0..1
   float effectsVolume() const { return effects_; }  // 0..1

@@ -291,6 +291,17 @@ std::string Bindings::withVolumes(std::string_view text, float music, float effe
                      error);
 }
 
+std::string Bindings::withButton(std::string_view text, const Button& b, std::string* error) {
+  Json j = Json::parse(text.begin(), text.end(), nullptr, false, true);
+  if (j.is_discarded() || !j.is_object()) {
+    if (error) *error = "not a JSON object";
+    return {};
+  }
+  Json buttons = j.contains("buttons") && j["buttons"].is_object() ? j["buttons"] : Json::object();
+  buttons[b.name] = Json{{"keys", b.keys}, {"mouse", b.mouse}, {"gamepad", b.gamepad}};
+  return withSection(text, "buttons", std::move(buttons), error);
+}
+
 Bindings Bindings::defaults() {
   // The defaults are written once, as the file the player would edit.
   static const Bindings built = [] {

@@ -98,9 +98,13 @@ struct DrawItem {
   float width = 0;
 
   // Text: the string is DrawList::text(item); fontSize is the height of a
-  // line in the units of rect.
+  // line in the units of rect. An outline of outlineWidth (units of rect; 0:
+  // none) in outlineColor is painted around the letters, under them; its
+  // alpha is multiplied by the tint's, so a fading label fades whole.
   uint32_t textBegin = 0, textSize = 0;
   float fontSize = 0;
+  float outlineWidth = 0;
+  Color outlineColor{0, 0, 0, 1};
 };
 
 // The screen-space canvas: the main camera's viewport area of the screen (the

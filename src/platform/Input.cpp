@@ -194,7 +194,19 @@ void Input::setScreenSize(int width, int height) {
   screenH_ = height;
 }
 
+void Input::setKeyCapture(bool on) {
+  capturing_ = on;
+  pendingKey_.clear();
+  if (!on) capturedKey_.clear();
+}
+
+void Input::captureKey(std::string_view keyName) {
+  if (capturing_ && pendingKey_.empty()) pendingKey_.assign(keyName);
+}
+
 void Input::beginFrame() {
+  capturedKey_.swap(pendingKey_);
+  pendingKey_.clear();
   for (Button& b : buttons_) b.edges.advance();
   pointer_.advance();
   pointerPosition_ = pointerFed_;

@@ -104,6 +104,12 @@ class Input {
   // Takes effect immediately (see the top of this header).
   void setScreenSize(int width, int height);
 
+  // A key press while a key is captured (see setKeyCapture): the back end
+  // hands it here, by the key's name as the settings file writes it, instead
+  // of pressing the buttons bound to it. The first one fed between two
+  // frames counts; without a capture on, nothing happens.
+  void captureKey(std::string_view keyName);
+
   // Stores a button name ahead of play, so that the first press of it does not
   // allocate; returns its index. Adding a known name returns the same index.
   int addButton(std::string_view name);
@@ -143,6 +149,16 @@ class Input {
   // A reference is valid until the next beginFrame() or touch feeding.
   int touchCount() const { return touchCount_; }
   const Touch& touch(int index) const;
+
+  // Key capture, for a settings screen that asks the player for a key: while
+  // it is on, key presses drive no button (their releases still let go of
+  // what was held before) and the key pressed since the last frame is
+  // capturedKey() for one frame (empty in the other frames). The logic turns
+  // it on and off during a frame; turning it either way drops a key fed and
+  // not yet reported. Mouse, touch and gamepad input go on as usual.
+  void setKeyCapture(bool on);
+  bool isCapturingKey() const { return capturing_; }
+  const std::string& capturedKey() const { return capturedKey_; }
 
   int screenWidth() const { return screenW_; }
   int screenHeight() const { return screenH_; }
@@ -185,6 +201,8 @@ class Input {
   int touchRecords_ = 0;  // records in use, in the order they began; visible ones first
   int touchCount_ = 0;    // visible records
   int screenW_ = 0, screenH_ = 0;
+  bool capturing_ = false;
+  std::string pendingKey_, capturedKey_;
 };
 
 // The process-wide input the logic reads. The engine owns the instance and

@@ -6,7 +6,6 @@
 namespace rf {
 
 namespace {
-PlayerPrefs gPlain;
 PlayerPrefs* gInstalled = nullptr;
 
 bool clampInto(float& slot, float v) {
@@ -19,17 +18,26 @@ bool clampInto(float& slot, float v) {
 }  // namespace
 
 void PlayerPrefs::setMusicVolume(float v) {
-  if (clampInto(music_, v)) changed();
+  if (clampInto(music_, v)) changed(nullptr);
 }
 
 void PlayerPrefs::setEffectsVolume(float v) {
-  if (clampInto(effects_, v)) changed();
+  if (clampInto(effects_, v)) changed(nullptr);
 }
 
 void PlayerPrefs::setFullscreen(bool on) {
   if (on == fullscreen_) return;
   fullscreen_ = on;
-  changed();
+  changed(nullptr);
+}
+
+bool PlayerPrefs::setKeys(std::string_view button, std::vector<std::string> keys) {
+  const Bindings::Button* b = bindings_.findButton(button);
+  if (!b) return false;
+  if (b->keys == keys) return true;
+  bindings_.setKeys(button, std::move(keys));
+  changed(bindings_.findButton(button));
+  return true;
 }
 
 void PlayerPrefs::reset(float music, float effects, bool fullscreen) {
@@ -38,7 +46,11 @@ void PlayerPrefs::reset(float music, float effects, bool fullscreen) {
   fullscreen_ = fullscreen;
 }
 
-PlayerPrefs& playerPrefs() { return gInstalled ? *gInstalled : gPlain; }
+PlayerPrefs& playerPrefs() {
+  if (gInstalled) return *gInstalled;
+  static PlayerPrefs plain;  // built on first use: the built-in bindings are read then
+  return plain;
+}
 void installPlayerPrefs(PlayerPrefs* prefs) { gInstalled = prefs; }
 
 }  // namespace rf

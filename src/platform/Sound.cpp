@@ -78,6 +78,7 @@ int RecordingSoundBackend::playCount(std::string_view clip) const {
 void RecordingSoundBackend::clear() {
   events_.clear();
   std::fill(plays_.begin(), plays_.end(), 0);
+  ducked_ = false;
 }
 
 namespace {
@@ -98,6 +99,31 @@ SoundBackend& soundBackend() {
 }
 
 void installSoundBackend(SoundBackend* backend) { installedBackend() = backend; }
+
+namespace {
+// Tells the back end when the game is paused, in the animation step (also
+// while the time scale is 0), so the music ducks under the pause panel.
+class MusicDuck final : public System {
+ public:
+  explicit MusicDuck(World& w) : world_(w) {}
+  ~MusicDuck() override {
+    if (ducked_) soundBackend().setMusicDucked(false);
+  }
+  void lateFrame(float) override {
+    const bool paused = world_.time().timeScale == 0;
+    if (paused == ducked_) return;
+    ducked_ = paused;
+    soundBackend().setMusicDucked(paused);
+  }
+
+ private:
+  World& world_;
+  bool ducked_ = false;
+};
+}  // namespace
+
+// After the UI (90), which pauses and resumes the game.
+RF_SYSTEM(95, [](World& w) { return std::make_unique<MusicDuck>(w); })
 
 // ---------------------------------------------------------------- source
 

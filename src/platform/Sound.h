@@ -92,6 +92,12 @@ class SoundBackend {
   virtual void stop(const SoundEvent& event) = 0;
   // event.kind is Change: the source's volume, pitch or loop flag changed.
   virtual void change(const SoundEvent& event) = 0;
+  // While the game is paused (the time scale is 0: the pause panel, the
+  // rewarded video) music plays at kMusicDuck of its volume; the sound
+  // system of the World says when that starts and ends, and the end when the
+  // World goes.
+  static constexpr float kMusicDuck = 0.3f;
+  virtual void setMusicDucked(bool ducked) { (void)ducked; }
 };
 
 // Keeps the events in order. Steady play does not allocate: the log is
@@ -111,12 +117,17 @@ class RecordingSoundBackend : public SoundBackend {
   // Plays and one-shots of a clip since the last clear(), by any source;
   // unaffected by the cap of events().
   int playCount(std::string_view clip) const;
+  // The same by ClipId, for every clip played (index: ClipId; 0 for clips not played).
+  const std::vector<int>& playCounts() const { return plays_; }
+  void setMusicDucked(bool ducked) override { ducked_ = ducked; }
+  bool isMusicDucked() const { return ducked_; }
   void clear();
 
  private:
   void record(const SoundEvent& e);
   std::vector<SoundEvent> events_;
   std::vector<int> plays_;  // by ClipId
+  bool ducked_ = false;
 };
 
 // The back end sources talk to. installSoundBackend(nullptr) restores the

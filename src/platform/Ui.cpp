@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Describe.h"
+#include "platform/Sound.h"
 
 namespace rf {
 
@@ -368,6 +369,8 @@ void Text::describe(TypeBuilder<Text>& d) {
               {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}});
   d.field("visible", &Text::visible);
   d.field("raycastTarget", &Text::raycastTarget);
+  d.field("outlineColor", &Text::outlineColor);
+  d.field("outlineWidth", &Text::outlineWidth, 0.0f, 20.0f);
 }
 
 void Text::emit(DrawSystem& out) {
@@ -378,6 +381,8 @@ void Text::emit(DrawSystem& out) {
   it.tint = color;
   it.align = alignment;
   it.fontSize = fontSize * p.pointSize;
+  it.outlineWidth = outlineWidth * p.pointSize;
+  it.outlineColor = outlineColor;
   out.setText(it, text);
   if (raycastTarget && p.layer == DrawLayer::Ui)
     out.addHitTarget({gameObject().handleId(), {}, p.rect}, p.sortingOrder, drawSequence());
@@ -393,6 +398,7 @@ void Button::describe(TypeBuilder<Button>& d) {
   d.field("key", &Button::key);
   d.field("interactable", &Button::interactable);
   d.field("focusable", &Button::focusable);
+  d.field("click", &Button::clickSound);
   d.op("click", &Button::click);
 }
 
@@ -406,7 +412,20 @@ void Button::take(uint32_t holder) {
   if (pressedBy_ & holder) return;
   bool first = pressedBy_ == 0;
   pressedBy_ |= holder;
-  if (first) onPress.invoke();
+  if (!first) return;
+  playClick();
+  onPress.invoke();
+}
+
+void Button::playClick() const {
+  if (!clickSound) return;
+  static const ClipId click = ClipCatalogue::id(kClickClip);
+  SoundEvent e;
+  e.kind = SoundEventKind::OneShot;
+  e.clip = click;
+  e.source = handleId();
+  e.frame = gameObject().world().time().frameCount;
+  soundBackend().play(e);
 }
 
 void Button::letGo(uint32_t holder) {
@@ -417,6 +436,7 @@ void Button::letGo(uint32_t holder) {
 
 bool Button::click() {
   if (!canPress()) return false;
+  playClick();
   onPress.invoke();
   onRelease.invoke();
   return true;

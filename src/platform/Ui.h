@@ -256,7 +256,12 @@ class Slider : public UiElement {
 // Scene data: "text", "fontSize" (height of a line in reference pixels,
 // default 36), "color" (white), "alignment" ("left", "center" or "right",
 // within the rectangle; vertically centred), "visible", "raycastTarget"
-// (default false: a label does not cover the button it sits on).
+// (default false: a label does not cover the button it sits on),
+// "outlineColor" (default a dark, mostly opaque grey-black) and
+// "outlineWidth" (in font points, so it scales with the text; default
+// kDefaultOutline, 0 for none, at most 20): every label keeps readable over
+// white clouds and green hills alike. The outline is the back end's to paint;
+// headless it is two numbers on the draw item.
 class Text : public UiElement, public AnimatedVisual {
  public:
   static void describe(TypeBuilder<Text>& d);
@@ -267,6 +272,9 @@ class Text : public UiElement, public AnimatedVisual {
   TextAlign alignment = TextAlign::Left;
   bool visible = true;
   bool raycastTarget = false;
+  static constexpr float kDefaultOutline = 3;
+  Color outlineColor{0.05f, 0.04f, 0.1f, 0.85f};
+  float outlineWidth = kDefaultOutline;
 
   void setText(std::string_view t) { text.assign(t); }
   void setTint(Color c) { color = c; }
@@ -282,7 +290,10 @@ class Text : public UiElement, public AnimatedVisual {
 // carries a UiImage for its looks and a Text child.
 // Scene data: "onPress", "onRelease" (UiCall, optional), "key" (name of an
 // Input button that presses it, optional), "interactable" (default true),
-// "focusable" (takes the focus when it has no key, default true).
+// "focusable" (takes the focus when it has no key, default true), "click"
+// (default true: every press, by pointer, touch, key, focus or script, plays
+// the clip kClickClip once as an effect; off for buttons pressed over and
+// over in play, such as fire).
 class Button : public UiElement {
  public:
   static void describe(TypeBuilder<Button>& d);
@@ -292,6 +303,8 @@ class Button : public UiElement {
   std::string key;
   bool interactable = true;
   bool focusable = true;
+  bool clickSound = true;
+  static constexpr std::string_view kClickClip = "click";
 
   bool isPressed() const { return pressedBy_ != 0; }
   // The pointer is over it (it is the button under the pointer).
@@ -320,6 +333,7 @@ class Button : public UiElement {
   void take(uint32_t holder);
   void letGo(uint32_t holder);
   bool canPress() const { return interactable && isActiveAndEnabled(); }
+  void playClick() const;
 
   uint32_t pressedBy_ = 0;
   bool hovered_ = false;

@@ -1,5 +1,6 @@
 #include "progress/SceneController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -123,7 +124,16 @@ rf::Routine SceneController::StartLoadScene() {
     co_await rf::endOfFrame();
   }
 
-  while (rf::gameTime().time + kTimeSlack < prazo) co_await rf::nextFrame();
+  rf::GameObject* espera = rf::findObject("HoldBar");
+  rf::Slider* barraEspera = espera ? espera->getComponent<rf::Slider>() : nullptr;
+  for (;;) {
+    const double falta = prazo - rf::gameTime().time;
+    if (barraEspera)
+      barraEspera->setValue(
+          minLoadingTime > 0 ? static_cast<float>(100 * (1 - std::max(0.0, falta) / minLoadingTime)) : 100);
+    if (falta <= kTimeSlack) break;
+    co_await rf::nextFrame();
+  }
 
   alvo->allowActivation = true;
   isLoading = false;

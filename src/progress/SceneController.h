@@ -14,8 +14,10 @@
 //      each frame the slider "ProgessBar" (0..100) and the label "Percent"
 //      show progress / 0.9, until they read exactly 100;
 //   4. the target is held until at least minLoadingTime game seconds have
-//      passed since its load started, then it replaces the loading scene and
-//      the loader is idle again.
+//      passed since its load started (each frame the slider "HoldBar", when
+//      the loading scene has one, shows how much of that time has passed,
+//      0..100), then it replaces the loading scene and the loader is idle
+//      again.
 // A request made before step 3 changes the destination; one still pending
 // when the load ends is dropped.
 // Before step 1 the target is checked (a valid scene name with a scene file):

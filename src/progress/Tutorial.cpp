@@ -11,6 +11,11 @@ void Tutorial::describe(rf::TypeBuilder<Tutorial>& d) {
   d.field("down", &Tutorial::down);
   d.field("tuti", &Tutorial::tuti);
   d.field("coisas", &Tutorial::coisas);
+  d.field("paginas", &Tutorial::paginas);
+  d.field("numero", &Tutorial::numero);
+  d.field("bloquear", &Tutorial::bloquear);
+  d.op("Abrir", &Tutorial::Abrir);
+  d.op("Fechar", &Tutorial::Fechar);
   d.op("Passar", &Tutorial::Passar);
   d.op("Atras", &Tutorial::Atras);
   d.op("tutorial", &Tutorial::tutorial);
@@ -27,7 +32,7 @@ void Tutorial::Passar() {
   tut = tut + 1;
   ativar(tuti, false);
   ativar(coisas, true);
-  if (tut >= 5) tut = 1;
+  if (tut > quantas()) tut = 1;
   tutorial();
 }
 
@@ -35,12 +40,35 @@ void Tutorial::Atras() {
   tut = tut - 1;
   ativar(tuti, false);
   ativar(coisas, true);
-  if (tut <= 0) tut = 4;
+  if (tut <= 0) tut = quantas();
   tutorial();
 }
 
+int Tutorial::quantas() const { return paginas.empty() ? 4 : static_cast<int>(paginas.size()); }
+
+void Tutorial::Abrir() {
+  for (const rf::Ref<rf::GameObject>& o : bloquear) {
+    if (!o || !o->activeSelf()) continue;
+    o->setActive(false);
+    bloqueados_.push_back(o);
+  }
+  tut = 0;
+  Passar();
+}
+
+void Tutorial::Fechar() {
+  ativar(coisas, false);
+  for (const rf::Ref<rf::GameObject>& o : bloqueados_) ativar(o, true);
+  bloqueados_.clear();
+}
+
 void Tutorial::tutorial() {
-  if (tut < 1 || tut > 4) return;
+  if (tut < 1 || tut > quantas()) return;
+  if (numero) numero->setText(std::to_string(tut) + " / " + std::to_string(quantas()));
+  if (!paginas.empty()) {
+    for (size_t i = 0; i < paginas.size(); ++i) ativar(paginas[i], static_cast<int>(i) + 1 == tut);
+    return;
+  }
   ativar(shoot, tut == 1);
   ativar(supershoot, tut == 2);
   ativar(jump, tut == 3);

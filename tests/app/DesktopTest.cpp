@@ -209,6 +209,30 @@ TEST_F(DesktopProgram, TheSettingsScreenWritesTheVolumesIntoTheSettingsFile) {
   EXPECT_FLOAT_EQ(std::get<rf::Bindings>(read).effectsVolume(), 1.0f);
 }
 
+// The settings' fullscreen turns a 16:9 window into the offscreen driver's
+// 4:3 display: the picture is fitted again at once, with bars above and below,
+// not stretched over the whole screen as the fit made at start would leave it.
+TEST_F(DesktopProgram, ThePictureIsFittedAgainWhenTheWindowChangesSize) {
+  fs::path shot = dir_ / "shot.png";
+  fs::path script = dir_ / "s.txt";
+  std::ofstream(script) << "0.2 click Canvas/Ajustar\n0.4 click Canvas/Configuracoes/TelaCheia\n"
+                           "0.6 click Canvas/Configuracoes/Voltar\n";
+  ASSERT_EQ(runOffscreen("--assets '" RUNFIRE_SOURCE_ASSETS "' --scene Menu --window 640x360 --script '" +
+                         script.string() + "' --screenshot '" + shot.string() + "'"),
+            0)
+      << stderr_;
+  Png png(shot);
+  ASSERT_NE(png.s, nullptr) << IMG_GetError();
+  ASSERT_EQ(png.s->w, 1024) << "the offscreen display's size";
+  ASSERT_EQ(png.s->h, 768);
+  // 1024 × 576 of picture in the middle, 96 rows of black above and below.
+  for (int x : {0, 300, 700, 1023}) {
+    EXPECT_EQ(png.at(x, 10), kBlack) << x;
+    EXPECT_EQ(png.at(x, 757), kBlack) << x;
+    EXPECT_NE(png.at(x, 400), kBlack) << x;
+  }
+}
+
 TEST_F(DesktopProgram, WithoutADisplayItRunsHeadless) {
   EXPECT_EQ(run("", "--assets '" + kAssets + "' --scene DisplayTest --frames 2"), 0) << stderr_;
   EXPECT_EQ(

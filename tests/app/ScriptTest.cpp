@@ -108,6 +108,11 @@ ScriptAction scene(double t, std::string name) {
   a.name = std::move(name);
   return a;
 }
+ScriptAction key(double t, std::string name) {
+  ScriptAction a = base(t, Kind::Key);
+  a.name = std::move(name);
+  return a;
+}
 ScriptAction checksum(double t, uint64_t value) {
   ScriptAction a = base(t, Kind::Checksum);
   a.checksum = value;
@@ -228,7 +233,8 @@ TEST(ScriptParse, MalformedLinesNameFileLineAndWhatWasExpected) {
       {"1 release", "x.txt:1: ", "expected 'release NAME', got 'release'"},
       {"# c\n\n1 jmup", "x.txt:3: ",
        "unknown action 'jmup' (expected press, release, touch, pointer, click, call, video, scene, "
-       "checksum)"},
+       "checksum, key)"},
+      {"1 key", "x.txt:1: ", "expected 'key NAME', got 'key'"},
       {"1 Press Jump", "x.txt:1: ", "unknown action 'Press'"},
       // Times: digits with at most one decimal point, nothing else.
       {"abc press Jump",
@@ -349,6 +355,7 @@ std::vector<ScriptAction> awkwardActions() {
       video(7, VideoResult::Skipped),
       video(7, VideoResult::Finished),
       scene(8, "CenarioNave 1"),
+      key(8, "Left Shift"),
       checksum(frames, 0),
       checksum(frames, std::numeric_limits<uint64_t>::max()),
       checksum(86400.0 * 365, 0x00f0000000000a01ull),

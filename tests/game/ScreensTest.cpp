@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -99,6 +100,125 @@ TEST_F(ScreensTest, TheSettingsScreenChangesTheVolumesAndFullscreen) {
   EXPECT_FLOAT_EQ(j["playerPrefs"]["effects"].get<float>(), 0.9f);
   EXPECT_TRUE(j["playerPrefs"]["fullscreen"].get<bool>());
   EXPECT_EQ(j["scene"], "Menu");
+}
+
+// Jump gets K on the settings screen: S (Drop's) is refused first, and the
+// key pressed is the answer, not a jump that starts a run. The file keeps it
+// and the next start reads it: K starts a run from the menu, Space does not.
+TEST_F(ScreensTest, AKeyRemappedOnTheSettingsScreenIsKeptInTheFileAndReadAtStart) {
+  const std::string settings =
+      folder.write("input.json", "// the player's\n{ \"volume\": { \"music\": 0.5 } }\n");
+  nlohmann::json j = report("--scene Menu --seconds 2 --settings '" + settings + "'",
+                            "0.5 click Canvas/Ajustar\n"
+                            "0.7 click Canvas/Configuracoes/Pulo/Mudar\n"
+                            "0.8 key S\n"
+                            "0.9 key Space\n"  // Jump's own key: accepted, and no run starts
+                            "1.0 click Canvas/Configuracoes/Pulo/Mudar\n"
+                            "1.1 key K\n"
+                            "1.3 click Canvas/Configuracoes/Tiro/Mudar\n"
+                            "1.4 key Escape\n");  // cancels, and neither closes the screen nor asks to quit
+  EXPECT_EQ(j["scene"], "Menu");
+  nlohmann::json file = nlohmann::json::parse(rftest::readFile(settings), nullptr, false, true);
+  ASSERT_FALSE(file.is_discarded());
+  EXPECT_EQ(file["buttons"]["Jump"]["keys"], nlohmann::json({"K"}));
+  EXPECT_EQ(file["buttons"]["Jump"]["gamepad"], nlohmann::json({"a", "dpup", "lefty-"}));
+  EXPECT_FALSE(file["buttons"].contains("Fire"));
+  EXPECT_FLOAT_EQ(file["volume"]["music"].get<float>(), 0.5f) << "the rest of the file is kept";
+  EXPECT_TRUE(rftest::readFile(settings).starts_with("// the player's\n"));
+
+  nlohmann::json open = report("--scene Menu --seconds 2 --report-objects --settings '" + settings + "'",
+                               "0.5 click Canvas/Ajustar\n1 key Escape\n");
+  bool shown = false;
+  for (const auto& o : open["objectList"])
+    if (o["name"] == "Configuracoes") shown = o["active"];
+  EXPECT_FALSE(shown) << "Escape closes the screen when it is not asking";
+  EXPECT_EQ(open["frames"], 120) << "and does not ask to quit";
+
+  EXPECT_EQ(report("--scene Menu --seconds 3 --settings '" + settings + "'", "0.5 key Space\n")["scene"],
+            "Menu");
+  EXPECT_EQ(report("--scene Menu --seconds 3 --settings '" + settings + "'", "0.5 key K\n")["scene"], "Jogo");
+}
+
+// The pause panel's SETTINGS opens the screen over it; Escape comes back to
+// the panel and the run stays paused; RESUME then runs it.
+TEST_F(ScreensTest, TheSettingsScreenOpensFromThePausePanelAndComesBackToIt) {
+  const std::string toSettings = std::string(kStartAndPause) +
+                                 "1.3 click Canvas/Pausa/Ajustes\n"
+                                 "1.5 click Canvas/Configuracoes/Musica/Menos\n"
+                                 "1.7 key Escape\n";
+  nlohmann::json back = report("--scene Jogo --seconds 3 --report-objects", toSettings);
+  EXPECT_EQ(back["timeScale"], 0);
+  EXPECT_FLOAT_EQ(back["playerPrefs"]["music"].get<float>(), 0.7f);
+  std::map<std::string, bool> active;
+  for (const auto& o : back["objectList"]) active[o["name"]] = o["active"];
+  EXPECT_FALSE(active["Configuracoes"]);
+  EXPECT_TRUE(active["Pausa"]);
+  EXPECT_TRUE(active["PauseBotao"]);
+  nlohmann::json resumed =
+      report("--scene Jogo --seconds 3", toSettings + "2 click Canvas/Pausa/Continuar\n");
+  EXPECT_EQ(resumed["timeScale"], 1);
+}
+
+// The tutorial from the keyboard: it opens on its first page, Right turns
+// forward (twice: the shooting page), Left back, Escape closes it without
+// asking to quit; from the pause panel it comes back to the paused panel.
+TEST_F(ScreensTest, TheTutorialTurnsAndClosesFromTheKeyboard) {
+  auto activePages = [](const nlohmann::json& j) {
+    std::string s;
+    for (const auto& o : j["objectList"]) {
+      const std::string path = o["path"];
+      if (path.starts_with("Canvas/Tutorial/Coisas/") && path.find('/', 23) == std::string::npos &&
+          o["activeInHierarchy"] && o["name"] != "Anterior" && o["name"] != "Proxima" &&
+          o["name"] != "Fechar" && o["name"] != "Numero" && o["name"] != "Ajuda")
+        s += o["name"].get<std::string>();
+    }
+    return s;
+  };
+  const std::string open =
+      "0.5 click Canvas/Ajuda\n0.7 key Right\n0.9 key Right\n1.1 key Left\n1.3 key Right\n";
+  nlohmann::json turned = report("--scene Menu --seconds 2 --report-objects", open);
+  EXPECT_EQ(activePages(turned), "Tiro");
+  nlohmann::json closed = report("--scene Menu --seconds 3 --report-objects", open + "1.5 key Escape\n");
+  EXPECT_EQ(activePages(closed), "");
+  EXPECT_EQ(closed["frames"], 180) << "Escape closed the tutorial and did not ask to quit";
+
+  nlohmann::json paused =
+      report("--scene Jogo --seconds 3 --report-objects",
+             std::string(kStartAndPause) +
+                 "1.3 click Canvas/Pausa/Ajuda\n1.5 press MenuRight\n1.6 release MenuRight\n");
+  EXPECT_EQ(activePages(paused), "Descer") << "the pad's d-pad turns the page too";
+  nlohmann::json back =
+      report("--scene Jogo --seconds 3 --report-objects",
+             std::string(kStartAndPause) + "1.3 click Canvas/Pausa/Ajuda\n1.5 key Escape\n");
+  EXPECT_EQ(back["timeScale"], 0);
+  bool panel = false;
+  for (const auto& o : back["objectList"])
+    if (o["path"] == "Canvas/Pausa") panel = o["active"];
+  EXPECT_TRUE(panel) << "back on the paused panel";
+}
+
+// Music in every scene, ducked while the run is paused; a click for every
+// button press, the PLAY button's included.
+TEST_F(ScreensTest, EverySceneHasMusicThePauseDucksItAndButtonsClick) {
+  auto played = [](const nlohmann::json& j, const char* clip) { return j["sound"]["played"].value(clip, 0); };
+  nlohmann::json menu = report("--scene Menu --seconds 1", "0.5 click Canvas/Ajustar\n");
+  EXPECT_EQ(played(menu, "music-menu"), 1);
+  EXPECT_EQ(played(menu, "click"), 1);
+  nlohmann::json shop = report("--scene UpGrade --seconds 1", "0.5 click Canvas/Menu\n");
+  EXPECT_EQ(played(shop, "music-menu"), 1);
+  EXPECT_EQ(played(shop, "click"), 1) << "one click, not the old press sound as well";
+  nlohmann::json play = report("--scene Menu --seconds 3", "0.5 click Canvas/Jogar\n");
+  EXPECT_EQ(play["scene"], "Jogo");
+  EXPECT_EQ(played(play, "click"), 1);
+  EXPECT_EQ(played(play, "music-normal"), 1);
+
+  nlohmann::json paused = report("--scene Jogo --seconds 2", kStartAndPause);
+  EXPECT_TRUE(paused["sound"]["musicDucked"].get<bool>());
+  nlohmann::json resumed = report("--scene Jogo --seconds 3", std::string(kStartAndPause) +
+                                                                  "2 press Pause\n2.1 release Pause\n"
+                                                                  "2.5 press Fire\n2.6 release Fire\n");
+  EXPECT_FALSE(resumed["sound"]["musicDucked"].get<bool>());
+  EXPECT_EQ(played(resumed, "click"), 3) << "start, pause, resume; the fire button is silent";
 }
 
 TEST_F(ScreensTest, AMissingSceneLeadsBackToTheMenuWithOneLine) {

@@ -292,5 +292,45 @@ TEST_F(BindingsLoadFile, WrittenOutDefaultsReadBackAsTheDefaults) {
   EXPECT_EQ(std::get<Bindings>(r), Bindings::defaults());
 }
 
+// A remapped button is written whole into the file the player keeps: the
+// file's other buttons, sections and leading comments stay as they were, and
+// an old file without a "buttons" section gains one.
+TEST(BindingsFile, ARemappedButtonIsWrittenWholeAndTheRestIsKept) {
+  Bindings b = Bindings::defaults();
+  ASSERT_TRUE(b.setKeys("Fire", {"K"}));
+  EXPECT_FALSE(b.setKeys("Nothing", {"K"}));
+  ASSERT_EQ(b.buttonsForKey("k").size(), 1u);
+  EXPECT_EQ(b.buttonsForKey("k")[0], "Fire");
+  EXPECT_TRUE(b.buttonsForKey("J").empty()) << "the old key drives nothing any more";
+  EXPECT_EQ(b.findButton("Fire")->mouse, std::vector<std::string>{"left"}) << "mouse and pad are kept";
+
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"an old file: volumes only", "// mine\n{ \"volume\": { \"music\": 0.3 } }"},
+      {"one with another button", "// mine\n{ \"buttons\": { \"Jump\": { \"keys\": [\"Q\"] } } }"},
+      {"the written defaults", Bindings::defaultsText()},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    std::string error;
+    const Bindings before = Bindings::read(f.text, "input.json");
+    std::string out = Bindings::withButton(f.text, *b.findButton("Fire"), &error);
+    ASSERT_FALSE(out.empty()) << error;
+    Bindings after = Bindings::read(out, "input.json");
+    EXPECT_TRUE(after.problems().empty()) << after.problems().front();
+    EXPECT_EQ(*after.findButton("Fire"), *b.findButton("Fire"));
+    EXPECT_EQ(*after.findButton("Jump"), *before.findButton("Jump"));
+    EXPECT_EQ(after.musicVolume(), before.musicVolume());
+    if (f.text.starts_with("// mine")) {
+      EXPECT_TRUE(out.starts_with("// mine\n{"));
+    }
+  }
+  std::string error;
+  EXPECT_TRUE(Bindings::withButton("[1, 2]", *b.findButton("Fire"), &error).empty());
+  EXPECT_EQ(error, "not a JSON object");
+}
+
 }  // namespace
 }  // namespace rf

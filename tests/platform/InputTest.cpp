@@ -206,6 +206,29 @@ std::vector<TouchSeen> touchesSeen(const Input& in) {
 
 using P = TouchPhase;
 
+TEST(InputKeyCapture, ACapturedKeyShowsForOneFrameOnlyWhileCapturing) {
+  Input in;
+  in.captureKey("K");
+  in.beginFrame();
+  EXPECT_EQ(in.capturedKey(), "") << "nothing is captured without a capture on";
+
+  in.setKeyCapture(true);
+  EXPECT_TRUE(in.isCapturingKey());
+  in.captureKey("K");
+  in.captureKey("L");
+  EXPECT_EQ(in.capturedKey(), "") << "fed keys show at the next frame";
+  in.beginFrame();
+  EXPECT_EQ(in.capturedKey(), "K") << "the first key fed between two frames counts";
+  in.beginFrame();
+  EXPECT_EQ(in.capturedKey(), "");
+
+  in.captureKey("M");
+  in.setKeyCapture(false);
+  in.setKeyCapture(true);
+  in.beginFrame();
+  EXPECT_EQ(in.capturedKey(), "") << "a key fed before the capture was turned over is dropped";
+}
+
 TEST(InputTouches, PhasesAndMovementOverFrames) {
   Input in;
   in.touchBegan(7, {100, 200});

@@ -213,6 +213,28 @@ TEST_F(SoundTest, RecordingIsCappedButCountsStayExact) {
   EXPECT_EQ(recorder().events().back().clipName(), "coin");
 }
 
+// The music ducks while the time scale is 0 (the pause panel, a video) and
+// comes back with the game; a World that goes while paused leaves it unducked.
+TEST_F(SoundTest, MusicIsDuckedExactlyWhileTheGameIsPaused) {
+  const struct {
+    double timeScale;
+    bool ducked;
+  } steps[] = {{1, false}, {0, true}, {0, true}, {0.5, false}, {0, true}};
+  for (const auto& step : steps) {
+    world.time().timeScale = step.timeScale;
+    world.frame(kFrame);
+    EXPECT_EQ(recorder().isMusicDucked(), step.ducked) << step.timeScale;
+  }
+  {
+    World other;
+    other.time().timeScale = 0;
+    other.frame(kFrame);
+  }
+  world.time().timeScale = 1;
+  world.frame(kFrame);
+  EXPECT_FALSE(recorder().isMusicDucked());
+}
+
 TEST(ClipCatalogueTest, KnowsClipDescriptionFilesOfTheAssetRootAndChecksSceneData) {
   namespace fs = std::filesystem;
   fs::path root = fs::temp_directory_path() / "rf_sound_catalogue";

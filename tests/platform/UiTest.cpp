@@ -7,6 +7,7 @@
 #include "platform/DataFile.h"
 #include "platform/Describe.h"
 #include "platform/Input.h"
+#include "platform/Sound.h"
 
 using namespace rf;
 
@@ -538,6 +539,53 @@ TEST_F(UiTest, ClickMakesBothCallsForScripts) {
   EXPECT_FALSE(b.click());
   EXPECT_FALSE(b.press());
   EXPECT_TRUE(calls().empty());
+}
+
+// Every way of pressing a button clicks once per press, however many
+// holders take it; a button made silent never does.
+TEST_F(UiTest, EveryPressOfAButtonClicksOnceUnlessItIsSilent) {
+  Button& b = button("Play", {100, 100, 100, 100}, 1);
+  b.key = "Jump";
+  Button& fire = button("Fire", {300, 100, 100, 100}, 2);
+  fire.key = "Fire";
+  fire.clickSound = false;
+  frame();
+  RecordingSoundBackend& rec = recordingSoundBackend();
+  const struct {
+    const char* how;
+    std::function<void()> press;
+    int clicks;
+  } cases[] = {
+      {"the pointer",
+       [&] {
+         pointer({150, 150}, true), pointer({150, 150}, false);
+       },
+       1},
+      {"its key, with the pointer holding it too",
+       [&] {
+         input.pressButton("Jump"), frame(), pointer({150, 150}, true), input.releaseButton("Jump"), frame(),
+             pointer({150, 150}, false);
+       },
+       1},
+      {"a script", [&] { b.click(); }, 1},
+      {"a silent button, by key and pointer",
+       [&] {
+         input.pressButton("Fire"), frame(), input.releaseButton("Fire"), frame(), pointer({350, 150}, true),
+             pointer({350, 150}, false);
+       },
+       0},
+      {"one that cannot be pressed",
+       [&] {
+         b.interactable = false, b.click(), pointer({150, 150}, true), pointer({150, 150}, false),
+         b.interactable = true;
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    rec.clear();
+    c.press();
+    EXPECT_EQ(rec.playCount(Button::kClickClip), c.clicks) << c.how;
+  }
 }
 
 // ---------------------------------------------------------------- calls from data

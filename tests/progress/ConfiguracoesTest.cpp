@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ProgressFixture.h"
+#include "platform/Input.h"
 #include "platform/PlayerPrefs.h"
 #include "progress/Configuracoes.h"
 
@@ -18,9 +19,13 @@ namespace {
 class CountingPrefs : public rf::PlayerPrefs {
  public:
   int changes = 0;
+  std::string lastButton;
 
  protected:
-  void changed() override { ++changes; }
+  void changed(const rf::Bindings::Button* b) override {
+    ++changes;
+    if (b) lastButton = b->name;
+  }
 };
 
 class ConfiguracoesTest : public ProgressFixture {
@@ -30,9 +35,12 @@ class ConfiguracoesTest : public ProgressFixture {
     rf::installPlayerPrefs(&prefs);
     world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
     load("Menu");
-    screen = &component<Configuracoes>("Ajustes");
+    screen = &component<Configuracoes>("Canvas/Configuracoes");
   }
-  void TearDown() override { rf::installPlayerPrefs(nullptr); }
+  void TearDown() override {
+    rf::input().setKeyCapture(false);
+    rf::installPlayerPrefs(nullptr);
+  }
   std::string text(const char* row) { return label((std::string("Canvas/Configuracoes/") + row).c_str()); }
   CountingPrefs prefs;
   Configuracoes* screen = nullptr;
@@ -70,6 +78,66 @@ TEST_F(ConfiguracoesTest, VolumesStepByTenthsWithinTheRangeAndEachChangeIsHanded
   EXPECT_EQ(text("TelaCheia/Texto"), "FULLSCREEN: ON");
   screen->AlternarTelaCheia();
   EXPECT_FALSE(prefs.isFullscreen());
+}
+
+// Remapping JUMP: the keys the player presses, one a frame, and what follows.
+TEST_F(ConfiguracoesTest, ANewKeyReplacesTheActionsKeysEscapeCancelsAndAnotherActionsKeyIsRefused) {
+  const std::vector<std::string> defaults = rf::Bindings::defaults().findButton("Jump")->keys;
+  struct Case {
+    const char* name;
+    std::vector<std::string> pressed;
+    std::vector<std::string> keys;  // Jump's afterwards
+    const char* message;
+    bool asking;  // still asking afterwards
+  } cases[] = {
+      {"a free key", {"K"}, {"K"}, "JUMP: K", false},
+      {"a key of its own", {"Space"}, {"Space"}, "JUMP: SPACE", false},
+      {"another action's key, any case",
+       {"s"},
+       defaults,
+       "S IS DROP'S KEY: PRESS ANOTHER (ESCAPE CANCELS)",
+       true},
+      {"refused, then a free one", {"S", "Left Shift"}, {"Left Shift"}, "JUMP: LEFT SHIFT", false},
+      {"escape", {"Escape"}, defaults, "JUMP IS UNCHANGED", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prefs.resetBindings(rf::Bindings::defaults());
+    prefs.changes = 0;
+    screen->Abrir();
+    screen->Remapear("Jump");
+    EXPECT_TRUE(rf::input().isCapturingKey());
+    EXPECT_EQ(text("Pulo/Teclas"), "...");
+    for (const std::string& k : c.pressed) {
+      rf::input().captureKey(k);
+      frames(1);
+    }
+    EXPECT_EQ(prefs.bindings().findButton("Jump")->keys, c.keys);
+    EXPECT_EQ(prefs.changes, c.keys == defaults ? 0 : 1) << "written once, when it changed";
+    EXPECT_EQ(text("Aviso"), c.message);
+    EXPECT_EQ(rf::input().isCapturingKey(), c.asking);
+    EXPECT_EQ(screen->remapeando() >= 0, c.asking);
+    if (!c.asking) {
+      EXPECT_NE(text("Pulo/Teclas"), "...");
+    }
+    screen->Fechar();
+    EXPECT_FALSE(rf::input().isCapturingKey()) << "closing ends the question";
+  }
+  EXPECT_EQ(prefs.lastButton, "Jump");
+}
+
+TEST_F(ConfiguracoesTest, TheKeyListShowsEachActionsKeysAndTheMenuKeysAreOffWhileOpen) {
+  prefs.resetBindings(rf::Bindings::defaults());
+  screen->Abrir();
+  EXPECT_EQ(text("Pulo/Teclas"), "UP / W / SPACE");
+  EXPECT_EQ(text("Descer/Teclas"), "DOWN / S");
+  EXPECT_EQ(text("Tiro/Teclas"), "J");
+  EXPECT_EQ(text("Pausa/Teclas"), "ESCAPE / P");
+  EXPECT_FALSE(object("Canvas/AtalhoJogar").activeSelf()) << "Space would start a run behind the screen";
+  EXPECT_FALSE(object("Canvas/Escape").activeSelf());
+  screen->Fechar();
+  EXPECT_TRUE(object("Canvas/AtalhoJogar").activeSelf());
+  EXPECT_TRUE(object("Canvas/Escape").activeSelf());
 }
 
 TEST(PlayerPrefs, VolumesAreClampedAndNonFiniteOnesRefused) {

@@ -1,6 +1,7 @@
 // The one loader: fade, loading scene, progress, the hold and the minimum
 // time, the loader that survives and the second one that does not.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,25 @@ TEST_F(SceneControllerTest, FadeThenLoadingSceneThenTheTargetHeldForOneGameSecon
   EXPECT_FALSE(loader->startLoading);
   EXPECT_EQ(loader->targetSceneName, "");
   EXPECT_EQ(SceneController::getInstance(), loader);
+}
+
+// Once the load reads 100 %, the hold is what the player waits for: its own
+// bar fills over it, never going back, and is nearly full a frame before the
+// switch (the last frame paints it full, then the scene changes).
+TEST_F(SceneControllerTest, TheHoldBarFillsOverTheLeastLoadingTime) {
+  goTo("Destino");
+  ASSERT_TRUE(frameUntil([&] { return in("LoadingScene"); }));
+  std::vector<float> hold;
+  while (in("LoadingScene")) {
+    hold.push_back(component<rf::Slider>("HoldBar").value());
+    world.frame(kFrame);
+    ASSERT_LT(hold.size(), 200u);
+  }
+  ASSERT_GT(hold.size(), 50u);
+  EXPECT_TRUE(std::is_sorted(hold.begin(), hold.end()));
+  EXPECT_LT(hold[hold.size() / 2], 70) << "halfway through the hold the bar is not full";
+  EXPECT_GT(hold[hold.size() / 2], 30);
+  EXPECT_GT(hold.back(), 95);
 }
 
 TEST_F(SceneControllerTest, TheBarAndTheLabelShowProgressOverNineTenths) {

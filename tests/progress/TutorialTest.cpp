@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ProgressFixture.h"
+#include "platform/Ui.h"
 #include "progress/Tutorial.h"
 
 using namespace progresstest;
@@ -69,6 +70,75 @@ TEST_F(TutorialTest, BeforeAnyTurnTheIntroShowsAndShowingAPageOutOfRangeChangesN
   tutorial->Load("Jogo");
   EXPECT_EQ(hints(), "0010");
   EXPECT_EQ(tutorial->tut, 7);
+}
+
+// The game's own tutorial: five pages, run and jump first, opening on the
+// first page however it was left, with the menu's keyed objects off while open.
+class GameTutorialTest : public ProgressFixture {
+ protected:
+  void SetUp() override {
+    world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
+    load("Menu");
+    tutorial = &component<Tutorial>("Canvas/Tutorial");
+  }
+  std::string shown() {
+    std::string s;
+    for (const char* p : {"Pulo", "Descer", "Tiro", "SuperTiro", "Voo"})
+      if (object((std::string("Canvas/Tutorial/Coisas/") + p).c_str()).activeSelf())
+        s += s.empty() ? p : std::string(" ") + p;
+    return s;
+  }
+  Tutorial* tutorial = nullptr;
+};
+
+TEST_F(GameTutorialTest, OpensOnRunAndJumpTurnsThroughFivePagesAndClosesBackToTheMenu) {
+  ASSERT_TRUE(component<rf::Button>("Canvas/Ajuda").click());
+  EXPECT_EQ(shown(), "Pulo");
+  EXPECT_EQ(label("Canvas/Tutorial/Coisas/Numero"), "1 / 5");
+  EXPECT_EQ(label("Canvas/Tutorial/Coisas/Pulo/Teclas"), "KEYS: UP / W / SPACE") << "this machine's keys";
+  EXPECT_FALSE(object("Canvas/Intro").activeSelf());
+  for (const char* p : {"Canvas/AtalhoJogar", "Canvas/Escape", "Canvas/Ajustar", "Canvas/Quit"})
+    EXPECT_FALSE(object(p).activeSelf()) << p << " would act behind the tutorial";
+  const char* order[] = {"Descer", "Tiro", "SuperTiro", "Voo", "Pulo"};
+  for (const char* next : order) {
+    tutorial->Passar();
+    EXPECT_EQ(shown(), next);
+  }
+  tutorial->Atras();
+  EXPECT_EQ(shown(), "Voo");
+  EXPECT_EQ(label("Canvas/Tutorial/Coisas/Numero"), "5 / 5");
+  ASSERT_TRUE(component<rf::Button>("Canvas/Tutorial/Coisas/Fechar").click());
+  EXPECT_FALSE(object("Canvas/Tutorial/Coisas").activeSelf());
+  EXPECT_TRUE(object("Canvas/AtalhoJogar").activeSelf());
+  EXPECT_TRUE(object("Canvas/Quit").activeSelf());
+  tutorial->Abrir();
+  EXPECT_EQ(shown(), "Pulo") << "opened again, it starts from the first page";
+}
+
+// Nothing on the open tutorial overlaps: the frame stays below the logo, and
+// the pictures, lines and buttons of each page keep apart.
+TEST_F(GameTutorialTest, TheFrameLeavesTheLogoFreeAndNothingOnAPageOverlaps) {
+  tutorial->Abrir();
+  const rf::UiCanvas canvas = rf::currentCanvas();
+  auto rectOf = [&](const std::string& path) {
+    return component<rf::UiRect>(path.c_str()).layout(canvas).canvasRect;
+  };
+  auto overlap = [](rf::Rect a, rf::Rect b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const std::string frame = "Canvas/Tutorial/Coisas";
+  EXPECT_FALSE(overlap(rectOf(frame), rectOf("Canvas/Logo")));
+  for (const char* page : {"Pulo", "Descer", "Tiro", "SuperTiro", "Voo"}) {
+    SCOPED_TRACE(page);
+    const std::string p = frame + "/" + page;
+    std::vector<std::string> parts = {p + "/Titulo",       p + "/Figura",     p + "/Texto",
+                                      p + "/Teclas",       p + "/Controle",   p + "/Toque",
+                                      frame + "/Anterior", frame + "/Numero", frame + "/Proxima",
+                                      frame + "/Fechar",   frame + "/Ajuda"};
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_FALSE(overlap(rectOf(parts[i]), rectOf(parts[j]))) << parts[i] << " and " << parts[j];
+  }
 }
 
 }  // namespace

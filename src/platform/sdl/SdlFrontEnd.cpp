@@ -148,7 +148,8 @@ struct SdlFrontEnd::Impl {
 
   int windowedWidth = 0, windowedHeight = 0;  // the last size as a window, not fullscreen
 
-  void noteSize() {
+  // True when the output's size in pixels changed since the last call.
+  bool noteSize() {
     int ww, wh, pw, ph;
     window->windowSize(ww, wh);
     if (!window->isFullscreen() && ww > 0 && wh > 0) {
@@ -159,7 +160,12 @@ struct SdlFrontEnd::Impl {
     input->setWindowSize(ww, wh, pw, ph);
     video.setOutput(pw, ph, ww > 0 ? static_cast<float>(pw) / ww : 1,
                     wh > 0 ? static_cast<float>(ph) / wh : 1);
+    const bool changed = pw != outputW || ph != outputH;
+    outputW = pw, outputH = ph;
+    return changed;
   }
+  int outputW = 0, outputH = 0;
+  bool resizedSincePoll = false;  // by a call between two polls (the settings' fullscreen)
 };
 
 bool SdlFrontEnd::hasDisplay() {
@@ -192,9 +198,10 @@ std::variant<Bindings, std::string> SdlFrontEnd::loadInputSettings(const fs::pat
 }
 
 namespace {
-using Edit = std::string (*)(std::string_view text, const void* what, std::string* error);
-
-bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error);
+using Edit = Bindings::Edit;
+bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error) {
+  return Bindings::rewriteFile(path, edit, what, error);
+}
 }  // namespace
 
 bool SdlFrontEnd::saveWindowPrefs(const fs::path& path, const Bindings::WindowPrefs& w, std::string& error) {
@@ -213,6 +220,19 @@ bool SdlFrontEnd::saveVolumes(const fs::path& path, float music, float effects, 
   return rewriteSettings(path, edit, v, error);
 }
 
+void SdlFrontEnd::setBindings(const Bindings& bindings) {
+  if (!impl_ || !impl_->input) return;
+  impl_->bindings = bindings;
+  impl_->input->keysChanged();
+}
+
+bool SdlFrontEnd::saveButton(const fs::path& path, const Bindings::Button& b, std::string& error) {
+  Edit edit = [](std::string_view t, const void* p, std::string* e) {
+    return Bindings::withButton(t, *static_cast<const Bindings::Button*>(p), e);
+  };
+  return rewriteSettings(path, edit, &b, error);
+}
+
 void SdlFrontEnd::setVolumes(float music, float effects) {
   if (impl_) impl_->sound.setVolumes(music, effects);
 }
@@ -220,60 +240,8 @@ void SdlFrontEnd::setVolumes(float music, float effects) {
 void SdlFrontEnd::setFullscreen(bool on) {
   if (!impl_ || !impl_->window || impl_->window->isFullscreen() == on) return;
   impl_->window->toggleFullscreen();
-  impl_->noteSize();
+  if (impl_->noteSize()) impl_->resizedSincePoll = true;
 }
-
-namespace {
-bool rewriteSettings(const fs::path& path, Edit edit, const void* what, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::symlink_status(path, ec))) {
-    error = path.string() + ": not a plain file; the change is not remembered";
-    return false;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = path.string() + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
-  std::string text;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  const bool readFailed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readFailed) {
-    error = path.string() + ": cannot read";
-    return false;
-  }
-  std::string why;
-  const std::string out = edit(text, what, &why);
-  if (out.empty()) {
-    error = path.string() + ": " + why + "; the change is not remembered";
-    return false;
-  }
-  fs::path tmp = path;
-  tmp += ".new";
-  fs::remove(tmp, ec);  // a leftover of an interrupted write (a link there is removed, never followed)
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < out.size();) {
-    const ssize_t k = ::write(fd, out.data() + done, out.size() - done);
-    if (k < 0 && errno == EINTR) continue;
-    ok = k > 0;
-    if (ok) done += static_cast<size_t>(k);
-  }
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (ok) {
-    fs::rename(tmp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    fs::remove(tmp, ec);
-    error = path.string() + ": cannot write; the change is not remembered";
-  }
-  return ok;
-}
-}  // namespace
 
 Bindings::WindowPrefs SdlFrontEnd::windowPrefs() const {
   Bindings::WindowPrefs w;
@@ -362,6 +330,8 @@ void SdlFrontEnd::install() {
 SdlFrontEnd::Events SdlFrontEnd::poll() {
   Impl& m = *impl_;
   Events out;
+  out.resized = m.resizedSincePoll;
+  m.resizedSincePoll = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
@@ -384,7 +354,7 @@ SdlFrontEnd::Events SdlFrontEnd::poll() {
           out.focusGained = true;
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          m.noteSize();
+          if (m.noteSize()) out.resized = true;
           break;
       }
       continue;
@@ -393,7 +363,7 @@ SdlFrontEnd::Events SdlFrontEnd::poll() {
         (e.key.keysym.sym == SDLK_F11 ||
          (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) != 0))) {
       m.window->toggleFullscreen();
-      m.noteSize();
+      if (m.noteSize()) out.resized = true;
       continue;
     }
     if (m.video.handle(e)) continue;

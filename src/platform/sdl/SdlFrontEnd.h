@@ -50,10 +50,14 @@ class SdlFrontEnd {
   // What happened since the last poll(). Focus changes are reported only
   // when they change: a lost focus has let go of everything held and paused
   // the rewarded video; a gained one has let the video run again.
+  // `resized`: the picture's size in pixels changed (the player resized
+  // the window, F11, the settings' fullscreen); Input's screen size already
+  // follows, and whatever fits a camera to the screen must fit it again.
   struct Events {
     bool closed = false;
     bool focusLost = false;
     bool focusGained = false;
+    bool resized = false;
   };
 
   // A display to open a window on: DISPLAY, WAYLAND_DISPLAY or
@@ -74,8 +78,9 @@ class SdlFrontEnd {
   // alone. False, with the reason in error, when nothing was written.
   static bool saveWindowPrefs(const std::filesystem::path& path, const Bindings::WindowPrefs& w,
                               std::string& error);
-  // The same for the volumes (each 0..1).
+  // The same for the volumes (each 0..1), and for one button's inputs.
   static bool saveVolumes(const std::filesystem::path& path, float music, float effects, std::string& error);
+  static bool saveButton(const std::filesystem::path& path, const Bindings::Button& b, std::string& error);
 
   SdlFrontEnd();
   ~SdlFrontEnd();
@@ -113,6 +118,9 @@ class SdlFrontEnd {
   // The player's changes from the settings screen, applied at once. After open().
   void setVolumes(float music, float effects);
   void setFullscreen(bool on);
+  // New key bindings (a remapped button), used from the next event on; what
+  // is held is let go first. After open().
+  void setBindings(const Bindings& bindings);
 
  private:
   struct Impl;

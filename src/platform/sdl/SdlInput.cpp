@@ -60,6 +60,19 @@ std::variant<Bindings, std::string> SdlInput::loadSettings(const std::filesystem
 }
 
 SdlInput::SdlInput(const Bindings& bindings, Input& input) : bindings_(bindings), input_(input) {
+  mapKeys();
+  for (int m = 0; m < Input::kMouseButtons; ++m)
+    for (const std::string& name : bindings_.buttonsForMouse(kMouseNames[m])) input_.bindMouseButton(m, name);
+  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+    const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
+    std::string base = name ? name : "";
+    axisNames_[a] = {base + "-", base + "+"};
+  }
+  heldKeys_.reserve(16);
+}
+
+void SdlInput::mapKeys() {
+  keys_.clear();
   for (const Bindings::Button& b : bindings_.buttons()) {
     input_.addButton(b.name);
     for (const std::string& k : b.keys) {
@@ -69,14 +82,13 @@ SdlInput::SdlInput(const Bindings& bindings, Input& input) : bindings_(bindings)
       if (std::find(names.begin(), names.end(), b.name) == names.end()) names.push_back(b.name);
     }
   }
-  for (int m = 0; m < Input::kMouseButtons; ++m)
-    for (const std::string& name : bindings_.buttonsForMouse(kMouseNames[m])) input_.bindMouseButton(m, name);
-  for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
-    const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a));
-    std::string base = name ? name : "";
-    axisNames_[a] = {base + "-", base + "+"};
-  }
-  heldKeys_.reserve(16);
+}
+
+void SdlInput::keysChanged() {
+  for (SDL_Keycode code : heldKeys_)
+    if (auto it = keys_.find(code); it != keys_.end()) release(it->second);
+  heldKeys_.clear();
+  mapKeys();
 }
 
 SdlInput::~SdlInput() {
@@ -147,6 +159,10 @@ void SdlInput::keyEvent(const SDL_KeyboardEvent& e) {
   auto held = std::find(heldKeys_.begin(), heldKeys_.end(), code);
   if (e.type == SDL_KEYDOWN) {
     if (held != heldKeys_.end()) return;
+    if (input_.isCapturingKey()) {  // the key is the answer to a question, and drives nothing
+      input_.captureKey(SDL_GetKeyName(code));
+      return;
+    }
     heldKeys_.push_back(code);
   } else {
     if (held == heldKeys_.end()) return;  // went down before the window had focus

@@ -2,7 +2,9 @@
 // Feeds the engine's Input from SDL events, through the player's Bindings.
 //
 //   - Keys: every button bound to the key is pressed on key-down and released
-//     on key-up; key repeats are ignored.
+//     on key-up; key repeats are ignored. While Input captures a key (a
+//     settings screen waits for one), a key-down is handed to
+//     Input::captureKey by its SDL name and presses nothing.
 //   - Mouse: presses, releases and moves go to Input::pressMouse,
 //     releaseMouse and moveMouse as they come, and the settings' mouse
 //     bindings ("Fire" is the left button by default) to bindMouseButton;
@@ -62,6 +64,10 @@ class SdlInput {
   // Feeds one event. True when it was input (and has been used).
   bool handle(const SDL_Event& event);
 
+  // The Bindings' keys changed (a remapped button): the held keys are let go
+  // and the keys are mapped afresh.
+  void keysChanged();
+
   // The window lost focus: the key-ups of that time never come, so everything
   // held is let go.
   void releaseAll();
@@ -80,6 +86,7 @@ class SdlInput {
   // The Input buttons one physical input drives, held while it is.
   void press(std::span<const std::string> buttons);
   void release(std::span<const std::string> buttons);
+  void mapKeys();
   void keyEvent(const SDL_KeyboardEvent& e);
   void mouseButton(const SDL_MouseButtonEvent& e);
   void mouseMotion(const SDL_MouseMotionEvent& e);

@@ -327,6 +327,17 @@ void SdlPainter::paintLine(const DrawList& list, const DrawItem& it) {
   flushGeometry(tex);
 }
 
+// Eight copies of the white line in the outline's colour, around where the
+// line goes: a ring of `width` pixels that the line then covers in its middle.
+template <class Copy>
+void SdlPainter::outlineAround(SDL_Texture* t, SDL_FRect dst, float width, SDL_Color colour, Copy&& copy) {
+  modulate(t, colour);
+  const float d = width * 0.7071f;
+  const SDL_FPoint offsets[8] = {{width, 0}, {-width, 0}, {0, width}, {0, -width},
+                                 {d, d},     {-d, d},     {d, -d},    {-d, -d}};
+  for (const SDL_FPoint& o : offsets) copy(SDL_FRect{dst.x + o.x, dst.y + o.y, dst.w, dst.h});
+}
+
 void SdlPainter::paintItemText(const DrawList& list, const DrawItem& it) {
   if (!text_) return;
   std::string_view s = list.text(it);
@@ -348,18 +359,27 @@ void SdlPainter::paintItemText(const DrawList& list, const DrawItem& it) {
   else if (it.align == TextAlign::Right)
     x = box.x + box.w - w;
   SDL_FRect dst{x, box.y + (box.h - h) / 2, w, h};
-  modulate(line->texture, colourOf(it.tint));
-  if (it.rotation == 0) {
-    SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
-    return;
-  }
   SDL_FPoint o = map_.point(world ? list.worldToPixel(it.origin) : it.origin);
   SDL_FPoint centre{o.x - dst.x, o.y - dst.y};
-  SDL_RenderCopyExF(renderer_, line->texture, nullptr, &dst, -it.rotation, &centre, SDL_FLIP_NONE);
+  auto copy = [&](SDL_FRect d) {
+    if (it.rotation == 0)
+      SDL_RenderCopyF(renderer_, line->texture, nullptr, &d);
+    else
+      SDL_RenderCopyExF(renderer_, line->texture, nullptr, &d, -it.rotation, &centre, SDL_FLIP_NONE);
+  };
+  const float outline =
+      it.outlineWidth * (height > 0 && it.fontSize > 0 ? height / it.fontSize : 0) * map_.sy;
+  if (outline >= 0.5f && it.outlineColor.a > 0) {
+    Color c = it.outlineColor;
+    c.a *= it.tint.a;
+    outlineAround(line->texture, dst, outline, colourOf(c), copy);
+  }
+  modulate(line->texture, colourOf(it.tint));
+  copy(dst);
 }
 
 void SdlPainter::paintText(std::string_view text, SDL_FRect rect, float lineHeight, SDL_Color colour,
-                           TextAlign align) {
+                           TextAlign align, float outline) {
   if (!text_) return;
   const SdlTextCache::Line* line = text_->get(text, lineHeight);
   if (!line || !line->texture) return;
@@ -370,8 +390,10 @@ void SdlPainter::paintText(std::string_view text, SDL_FRect rect, float lineHeig
   else if (align == TextAlign::Right)
     x = rect.x + rect.w - w;
   SDL_FRect dst{x, rect.y + (rect.h - h) / 2, w, h};
+  auto copy = [&](SDL_FRect d) { SDL_RenderCopyF(renderer_, line->texture, nullptr, &d); };
+  if (outline >= 0.5f) outlineAround(line->texture, dst, outline, SDL_Color{13, 10, 26, colour.a}, copy);
   modulate(line->texture, colour);
-  SDL_RenderCopyF(renderer_, line->texture, nullptr, &dst);
+  copy(dst);
 }
 
 bool SdlPainter::paintPicture(PictureId id, SDL_FRect rect, double gameSeconds) {

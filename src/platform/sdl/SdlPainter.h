@@ -75,8 +75,10 @@ class SdlPainter {
 
   // For screens the back end draws itself (the rewarded video), in output
   // pixels (SDL coordinates: y grows downwards):
-  // one line of text inside a rectangle, vertically centred;
-  void paintText(std::string_view text, SDL_FRect rect, float lineHeight, SDL_Color colour, TextAlign align);
+  // one line of text inside a rectangle, vertically centred, with a dark
+  // outline of `outline` pixels (0: none);
+  void paintText(std::string_view text, SDL_FRect rect, float lineHeight, SDL_Color colour, TextAlign align,
+                 float outline = 0);
   // a picture stretched over a rectangle, at the frame of gameSeconds; false
   // (and nothing painted) when the picture was never added.
   bool paintPicture(PictureId id, SDL_FRect rect, double gameSeconds);
@@ -98,6 +100,8 @@ class SdlPainter {
   };
 
   const Texture* texture(PictureId id) const;
+  template <class Copy>
+  void outlineAround(SDL_Texture* t, SDL_FRect dst, float width, SDL_Color colour, Copy&& copy);
   void paintItem(const DrawList& list, const DrawItem& item);
   void paintPicture(const DrawItem& item, const Texture* t, Rect pixels, Vec2 origin, SDL_Color colour,
                     float pixelsPerPicturePixel);

@@ -169,10 +169,11 @@ void SdlRewardedVideo::paint(SDL_Renderer* r, SdlPainter& painter) {
   }
 
   SDL_Color white{255, 255, 255, 255};
-  painter.paintText("Runfire", {0, h * 0.08f, w, h * 0.16f}, h * 0.14f, white, TextAlign::Center);
+  // The countdown sits between the title and the highest hop of the runner (0.52 of the height).
+  painter.paintText("Runfire", {0, h * 0.08f, w, h * 0.16f}, h * 0.14f, white, TextAlign::Center, h * 0.005f);
   char line[32];
   std::snprintf(line, sizeof line, "Reward in %d", secondsLeft());
-  painter.paintText(line, {0, h * 0.5f, w, h * 0.1f}, h * 0.08f, white, TextAlign::Center);
+  painter.paintText(line, {0, h * 0.3f, w, h * 0.1f}, h * 0.08f, white, TextAlign::Center, h * 0.004f);
 
   // Progress along the bottom edge.
   float done = length_ > 0 ? static_cast<float>(std::min(1.0, elapsed_ / length_)) : 1;

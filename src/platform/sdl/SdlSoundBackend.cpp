@@ -103,7 +103,7 @@ int SdlSoundBackend::pickChannel(bool music, ClipId clip) {
 
 void SdlSoundBackend::applyVolume(int channel) {
   bool music = channel < kMusicChannels;
-  float v = voices_[channel].volume * (music ? musicVolume_ : effectsVolume_);
+  float v = voices_[channel].volume * (music ? musicVolume_ * musicDuck_ : effectsVolume_);
   Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
@@ -112,6 +112,12 @@ void SdlSoundBackend::setVolumes(float music, float effects) {
   effectsVolume_ = std::clamp(effects, 0.0f, 1.0f);
   if (!open_) return;
   for (int ch = 0; ch < kChannels; ++ch) applyVolume(ch);
+}
+
+void SdlSoundBackend::setMusicDucked(bool ducked) {
+  musicDuck_ = ducked ? kMusicDuck : 1;
+  if (!open_) return;
+  for (int ch = 0; ch < kMusicChannels; ++ch) applyVolume(ch);
 }
 
 void SdlSoundBackend::play(const SoundEvent& e) {

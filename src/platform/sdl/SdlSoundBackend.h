@@ -59,6 +59,7 @@ class SdlSoundBackend final : public SoundBackend {
   void play(const SoundEvent& event) override;
   void stop(const SoundEvent& event) override;
   void change(const SoundEvent& event) override;
+  void setMusicDucked(bool ducked) override;
 
   // For tests: effect channels sounding, and whether a clip sounds anywhere.
   int soundingEffects() const;
@@ -94,6 +95,7 @@ class SdlSoundBackend final : public SoundBackend {
   std::array<Voice, kMusicChannels + kEffectChannels> voices_{};  // music channels first
   uint64_t sequence_ = 0;
   float musicVolume_ = 0.8f, effectsVolume_ = 1.0f;
+  float musicDuck_ = 1;  // kMusicDuck while the game is paused
 };
 
 }  // namespace rf

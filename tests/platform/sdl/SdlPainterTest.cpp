@@ -459,6 +459,45 @@ TEST_F(PaintTest, TextBecomesATextureOnlyWhenItChanges) {
   EXPECT_EQ(text_->size(), 0u);
 }
 
+// White letters over a white cloud: only their outline tells them apart.
+TEST_F(PaintTest, TextOutlinesKeepWhiteLettersVisibleOverWhite) {
+  open(960, 540);
+  GameObject& back = world_->createObject("Cloud");
+  auto& br = back.addComponent<UiRect>();
+  br.anchorMin = {0, 0}, br.anchorMax = {1, 1}, br.size = {0, 0};
+  back.addComponent<UiImage>();  // a plain white rectangle
+  GameObject& o = world_->createObject("Distance");
+  auto& r = o.addComponent<UiRect>();
+  r.size = {800, 200};
+  auto& t = o.addComponent<Text>();
+  t.text = "0MS X1";
+  t.fontSize = 100;
+  t.alignment = TextAlign::Center;
+  const struct {
+    const char* name;
+    float width;
+    Color colour;
+    bool outlined;
+  } cases[] = {
+      {"the default outline", Text::kDefaultOutline, Text{}.outlineColor, true},
+      {"none asked for", 0, Text{}.outlineColor, false},
+      {"a transparent one", 4, {0, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.outlineWidth = c.width;
+    t.outlineColor = c.colour;
+    paint();
+    int dark = 0;
+    for (int y = 230; y < 310; ++y)
+      for (int x = 200; x < 760; ++x) dark += screen_->at(x, y).r < 100;
+    if (c.outlined)
+      EXPECT_GT(dark, 200);
+    else
+      EXPECT_EQ(dark, 0);
+  }
+}
+
 }  // namespace
 
 #endif  // RUNFIRE_HAVE_SDL
