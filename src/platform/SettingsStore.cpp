@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/Toolchain.h"
+
 namespace rf {
 
 namespace fs = std::filesystem;
@@ -238,14 +240,14 @@ bool readsBackAs(const std::string& token, float f) {
 void appendFloat(std::string& out, float f) {
   if (std::isfinite(f)) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    auto r = toChars(buf, buf + sizeof buf, f);
     std::string token(buf, r.ptr);
     if (token == "-0") token = "-0.0";  // "-0" is the integer 0 in JSON
     if (readsBackAs(token, f)) {
       out += token;
       return;
     }
-    r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, 9);
+    r = toChars(buf, buf + sizeof buf, f, std::chars_format::general, 9);
     token.assign(buf, r.ptr);
     if (readsBackAs(token, f)) {
       out += token;
@@ -313,12 +315,18 @@ SettingsStore::SettingsStore() : SettingsStore(Options{}) {}
 SettingsStore::SettingsStore(Options options)
     : options_(std::move(options)), ops_(options_.fileOps ? options_.fileOps : &posixFileOps()) {
   if (options_.dir.empty()) return;
+  persistent_ = true;
   ops_->createDirectories(options_.dir);  // a failure shows at the first save
   load();
-  writer_ = std::thread(&SettingsStore::writerLoop, this);
+  if (options_.writerThread) writer_ = std::thread(&SettingsStore::writerLoop, this);
 }
 
 SettingsStore::~SettingsStore() {
+  if (persistent_ && !writer_.joinable()) {
+    std::unique_lock lock(mutex_);
+    savePass(lock);
+    return;
+  }
   if (!writer_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -427,7 +435,7 @@ void SettingsStore::setAside(const std::string& reason) {
 
 bool SettingsStore::markChanged() {
   ++version_;
-  if (!writer_.joinable()) return false;
+  if (!persistent_) return false;
   const auto now = Clock::now();
   lastWrite_ = now;
   if (scheduled_) return false;
@@ -513,17 +521,30 @@ std::vector<SettingsStore::Entry> SettingsStore::entries() const {
 }
 
 bool SettingsStore::flush() {
-  if (!writer_.joinable()) return true;
+  if (!persistent_) return true;
   std::unique_lock lock(mutex_);
   if (version_ == savedVersion_) return true;
   const uint64_t ticket = ++flushRequests_;
+  if (!writer_.joinable()) {
+    savePass(lock);
+    return lastSaveOk_;
+  }
   wake_.notify_one();
   flushDone_.wait(lock, [&] { return flushesDone_ >= ticket; });
   return lastSaveOk_;
 }
 
+void SettingsStore::saveIfDue() {
+  if (!persistent_ || writer_.joinable()) return;
+  std::unique_lock lock(mutex_);
+  const auto now = Clock::now();
+  if (scheduled_ ? now >= std::min(lastWrite_ + options_.gatherDelay, firstWrite_ + options_.maxGatherDelay)
+                 : retryDue_ && now >= retryAt_)
+    savePass(lock);
+}
+
 bool SettingsStore::hasUnsavedChanges() const {
-  if (!writer_.joinable()) return false;
+  if (!persistent_) return false;
   std::lock_guard lock(mutex_);
   return version_ != savedVersion_;
 }
@@ -554,35 +575,39 @@ void SettingsStore::writerLoop() {
         continue;
       }
     }
-    // Flush requests made up to here are answered by this pass: its snapshot
-    // is taken after them.
-    const uint64_t ticket = flushRequests_;
     const bool stopping = stop_;
-    scheduled_ = false;
-    retryDue_ = false;
-    bool ok = true;
-    if (readFailed_) {
-      ok = false;  // the unread save stays as it is
-    } else if (version_ != savedVersion_) {
-      snapshotInts_ = ints_;  // reuses the snapshot's nodes where it can
-      snapshotFloats_ = floats_;
-      const uint64_t version = version_;
-      lock.unlock();
-      ok = save(snapshotInts_, snapshotFloats_);
-      lock.lock();
-      if (ok) {
-        savedVersion_ = version;
-        ++diskWrites_;
-      } else {
-        retryDue_ = true;
-        retryAt_ = Clock::now() + options_.retryDelay;
-      }
-    }
-    lastSaveOk_ = ok;
-    flushesDone_ = ticket;
-    flushDone_.notify_all();
+    savePass(lock);
     if (stopping) return;
   }
+}
+
+void SettingsStore::savePass(std::unique_lock<std::mutex>& lock) {
+  // Flush requests made up to here are answered by this pass: its snapshot
+  // is taken after them.
+  const uint64_t ticket = flushRequests_;
+  scheduled_ = false;
+  retryDue_ = false;
+  bool ok = true;
+  if (readFailed_) {
+    ok = false;  // the unread save stays as it is
+  } else if (version_ != savedVersion_) {
+    snapshotInts_ = ints_;  // reuses the snapshot's nodes where it can
+    snapshotFloats_ = floats_;
+    const uint64_t version = version_;
+    lock.unlock();
+    ok = save(snapshotInts_, snapshotFloats_);
+    lock.lock();
+    if (ok) {
+      savedVersion_ = version;
+      ++diskWrites_;
+    } else {
+      retryDue_ = true;
+      retryAt_ = Clock::now() + options_.retryDelay;
+    }
+  }
+  lastSaveOk_ = ok;
+  flushesDone_ = ticket;
+  flushDone_.notify_all();
 }
 
 bool SettingsStore::save(const IntMap& ints, const FloatMap& floats) {

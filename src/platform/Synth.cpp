@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/JsonReader.h"
+#include "platform/Toolchain.h"
 
 namespace rf {
 
@@ -249,7 +250,7 @@ bool ClipStore::load(const std::string& assetRoot, std::string& error, int sampl
                               synthesizeFile(files[i].string(), built[i].asset, built[i].error, sampleRate);
                       };
                       size_t workers = std::min<size_t>(
-                          files.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+                          files.size(), kHasThreads ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u);
                       std::vector<std::thread> threads;
                       for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
                       work();
