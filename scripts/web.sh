@@ -103,3 +103,21 @@ build_cmake libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL
   -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF \
   -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
   -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2"
+
+# The game itself: the desktop's code with the browser's front end
+# (src/app/Web.cpp), pointed at the prefix alone (the emscripten sysroot
+# has SDL stubs of its own).
+echo "== runfire"
+started=$SECONDS
+emcmake cmake -S . -B build/web-build -DCMAKE_BUILD_TYPE=Release -DRUNFIRE_TESTS=OFF -DRUNFIRE_BENCH=OFF \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DSDL2_DIR="$prefix/lib/cmake/SDL2" \
+  -Dbox2d_DIR="$prefix/lib/cmake/box2d" -Dnlohmann_json_DIR="$prefix/share/cmake/nlohmann_json" \
+  -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$root/build/web" >build/web-deps/runfire-configure.log 2>&1 ||
+  { tail -30 build/web-deps/runfire-configure.log; exit 1; }
+cmake --build build/web-build -j"$jobs" --target runfire
+cp web/index.html build/web/index.html
+echo "   $((SECONDS - started)) s"
+for f in runfire.wasm runfire.data runfire.js; do
+  printf '   %-13s %8d bytes, %8d gzipped\n' "$f" "$(stat -c %s "build/web/$f")" "$(gzip -9c "build/web/$f" | wc -c)"
+done
+echo "build/web is ready: python3 -m http.server -d build/web 8000, then open http://127.0.0.1:8000/"

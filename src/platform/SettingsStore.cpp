@@ -218,7 +218,7 @@ bool readFloat(const json& j, float& out) {
       }
       bits = bits << 4 | digit;
     }
-    out = std::bit_cast<float>(bits);
+    out = bitCast<float>(bits);
     return true;
   }
   return false;
@@ -232,7 +232,7 @@ void appendHex(std::string& out, uint64_t value, int digits) {
 bool readsBackAs(const std::string& token, float f) {
   const json j = json::parse(token, nullptr, false);
   float back = 0.0f;
-  return readFloat(j, back) && std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(f);
+  return readFloat(j, back) && bitCast<uint32_t>(back) == bitCast<uint32_t>(f);
 }
 
 // Shortest text first; nine significant digits always read back through a
@@ -255,7 +255,7 @@ void appendFloat(std::string& out, float f) {
     }
   }
   out += "\"0x";
-  appendHex(out, std::bit_cast<uint32_t>(f), 8);
+  appendHex(out, bitCast<uint32_t>(f), 8);
   out += '"';
 }
 
@@ -492,7 +492,7 @@ void SettingsStore::setFloat(std::string_view key, float value) {
     const auto it = floats_.lower_bound(key);
     if (it != floats_.end() && it->first == key) {
       // Bitwise: -0.0 differs from 0.0, and a NaN equals itself.
-      if (std::bit_cast<uint32_t>(it->second) == std::bit_cast<uint32_t>(value)) return;
+      if (bitCast<uint32_t>(it->second) == bitCast<uint32_t>(value)) return;
       it->second = value;
     } else {
       floats_.emplace_hint(it, std::string(key), value);

@@ -1,14 +1,18 @@
 #pragma once
 // What differs between the toolchains the engine is built with: g++ and
-// clang++ on the desktop (libstdc++), and emscripten for the browser (its
-// libc++ has coroutines only as <experimental/coroutine>, no floating-point
-// from_chars/to_chars, and std::thread only in a -pthread build). Code that
-// needs one of these goes through this header, so that every toolchain gets
-// the same results from one spelling.
+// clang++ on the desktop (libstdc++, glibc), and emscripten for the browser
+// (its libc++ has coroutines only as <experimental/coroutine>, no
+// std::bit_cast, no floating-point from_chars/to_chars; its libc has no
+// malloc_trim; std::thread works only in a -pthread build). Code that needs
+// one of these goes through this header, so that every toolchain gets the
+// same results from one spelling.
 
 #include <charconv>
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if __has_include(<coroutine>)
 #include <coroutine>
 #else
@@ -32,6 +36,22 @@ inline constexpr bool kHasThreads = false;
 #else
 inline constexpr bool kHasThreads = true;
 #endif
+
+// Gives the heap's free pages back to the system where the C library can
+// (glibc); elsewhere the allocator keeps them.
+inline void releaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+// std::bit_cast, which that libc++ lacks: the builtin every compiler here
+// implements it with.
+template <class To, class From>
+constexpr To bitCast(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From), "bitCast between types of one size");
+  return __builtin_bit_cast(To, from);
+}
 
 // Floating-point text, with the contract of std::from_chars and
 // std::to_chars: the same accepted grammar (an optional '-', no '+', no
