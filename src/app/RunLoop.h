@@ -126,7 +126,7 @@ class RunLoop {
   long frame_ = 0;
   int exitCode_ = 0;
   bool differed_ = false;  // a checksum or an invariant stopped the run: no report
-  double clock_ = 0;  // seconds of the run's clock at the start of the next frame
+  double clock_ = 0;       // seconds of the run's clock at the start of the next frame
   int nextSecond_ = 1;
   int nextCheck_ = 1;
   bool invariantBroken_ = false;  // the second of the run's clock of the next invariant check

@@ -152,7 +152,11 @@ void endRun(WebRun& run, int code) {
   persist();
   std::fflush(stdout);
   std::fflush(stderr);
-  EM_ASM({ if (Module.runfireDone) Module.runfireDone($0); }, code);
+  EM_ASM(
+      {
+        if (Module.runfireDone) Module.runfireDone($0);
+      },
+      code);
 }
 
 void frame(void* arg) {
@@ -203,8 +207,8 @@ int runWeb(const Options& o, const RunStart& start) {
   sessionOptions.dataDir = dataDir.string();
   run->session = std::make_unique<Session>(sessionOptions, &run->files);
   run->page = std::make_unique<Page>(run->sdl, *run->session);
-  run->loop = std::make_unique<RunLoop>(run->options, run->start, *run->session, run->page.get(), fixedClock,
-                                        length);
+  run->loop =
+      std::make_unique<RunLoop>(run->options, run->start, *run->session, run->page.get(), fixedClock, length);
   if (!run->loop->openRecord()) return 2;
   std::string error;
   if (!run->session->start(run->start.scene, run->start.seed, error)) {

@@ -202,7 +202,9 @@ std::to_chars_result toChars(char* first, char* last, double value, std::chars_f
   return shortest(first, last, value, fmt);
 }
 std::to_chars_result toChars(char* first, char* last, float value, std::chars_format fmt, int precision) {
-  const char* spec = fmt == std::chars_format::fixed ? "%.*f" : fmt == std::chars_format::scientific ? "%.*e" : "%.*g";
+  const char* spec = fmt == std::chars_format::fixed        ? "%.*f"
+                     : fmt == std::chars_format::scientific ? "%.*e"
+                                                            : "%.*g";
   std::string text;
   if (!special(value, text)) {
     const int n = std::snprintf(nullptr, 0, spec, precision, static_cast<double>(value));
@@ -222,8 +224,12 @@ std::from_chars_result fromChars(const char* first, const char* last, float& out
 std::from_chars_result fromChars(const char* first, const char* last, double& out, std::chars_format fmt) {
   return std::from_chars(first, last, out, fmt);
 }
-std::to_chars_result toChars(char* first, char* last, float value) { return std::to_chars(first, last, value); }
-std::to_chars_result toChars(char* first, char* last, double value) { return std::to_chars(first, last, value); }
+std::to_chars_result toChars(char* first, char* last, float value) {
+  return std::to_chars(first, last, value);
+}
+std::to_chars_result toChars(char* first, char* last, double value) {
+  return std::to_chars(first, last, value);
+}
 std::to_chars_result toChars(char* first, char* last, double value, std::chars_format fmt) {
   return std::to_chars(first, last, value, fmt);
 }

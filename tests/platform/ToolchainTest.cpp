@@ -19,8 +19,8 @@ namespace {
 template <class T>
 std::string parsed(std::from_chars_result r, const char* first, T v) {
   using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-  return "read " + std::to_string(r.ptr - first) + " chars, error " +
-         std::to_string(static_cast<int>(r.ec)) + ", bits " + std::to_string(std::bit_cast<Bits>(v));
+  return "read " + std::to_string(r.ptr - first) + " chars, error " + std::to_string(static_cast<int>(r.ec)) +
+         ", bits " + std::to_string(std::bit_cast<Bits>(v));
 }
 
 template <class T>
@@ -42,13 +42,65 @@ void expectSameParse(const std::string& text, std::chars_format fmt) {
 }
 
 TEST(Toolchain, FallbackReadsNumbersAsTheStandardLibrary) {
-  const std::vector<std::string> texts = {
-      "0", "-0", "1.5", "-1.5", ".5", "5.", ".", "-", "", "+1", " 1", "1 ", "0x10", "0x", "1e", "1e+",
-      "1e-", "1E5", "1e+05", "2.5e-3", "12abc", "1.2.3", "007", "0.1", "3.14159265358979323846264338",
-      "340282346638528859811704183484516925440", "3.4028236e38", "3.4028235e38", "1e39", "1e-39", "1e-46",
-      "1e-45", "1e308", "1e309", "1e-320", "1e-330", "0e999999", "1e-999999", "1e999999", "inf", "-inf",
-      "INF", "Infinity", "-infinityx", "infin", "nan", "-nan", "NaN(123abc)", "nan(", "nan()", "nanx", "in",
-      "--1", "-.5", "-e5", "e5", "1e5x", std::string(100, '9'), "0." + std::string(80, '0') + "1"};
+  const std::vector<std::string> texts = {"0",
+                                          "-0",
+                                          "1.5",
+                                          "-1.5",
+                                          ".5",
+                                          "5.",
+                                          ".",
+                                          "-",
+                                          "",
+                                          "+1",
+                                          " 1",
+                                          "1 ",
+                                          "0x10",
+                                          "0x",
+                                          "1e",
+                                          "1e+",
+                                          "1e-",
+                                          "1E5",
+                                          "1e+05",
+                                          "2.5e-3",
+                                          "12abc",
+                                          "1.2.3",
+                                          "007",
+                                          "0.1",
+                                          "3.14159265358979323846264338",
+                                          "340282346638528859811704183484516925440",
+                                          "3.4028236e38",
+                                          "3.4028235e38",
+                                          "1e39",
+                                          "1e-39",
+                                          "1e-46",
+                                          "1e-45",
+                                          "1e308",
+                                          "1e309",
+                                          "1e-320",
+                                          "1e-330",
+                                          "0e999999",
+                                          "1e-999999",
+                                          "1e999999",
+                                          "inf",
+                                          "-inf",
+                                          "INF",
+                                          "Infinity",
+                                          "-infinityx",
+                                          "infin",
+                                          "nan",
+                                          "-nan",
+                                          "NaN(123abc)",
+                                          "nan(",
+                                          "nan()",
+                                          "nanx",
+                                          "in",
+                                          "--1",
+                                          "-.5",
+                                          "-e5",
+                                          "e5",
+                                          "1e5x",
+                                          std::string(100, '9'),
+                                          "0." + std::string(80, '0') + "1"};
   for (const std::string& t : texts) {
     for (std::chars_format f :
          {std::chars_format::general, std::chars_format::fixed, std::chars_format::scientific}) {
@@ -81,12 +133,33 @@ std::string text(F write) {
 }
 
 TEST(Toolchain, FallbackWritesNumbersAsTheStandardLibrary) {
-  std::vector<float> floats = {0.0f, -0.0f, 1.0f, 100.0f, 1e20f, 123456789.0f, 0.1f, 1e-30f, 1500.0f, -2.5f,
-                               3.4028235e38f, 1.17549435e-38f, 1e-45f, 0.3f, 16777216.0f, 1e7f, 1e-5f,
-                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+  std::vector<float> floats = {0.0f,
+                               -0.0f,
+                               1.0f,
+                               100.0f,
+                               1e20f,
+                               123456789.0f,
+                               0.1f,
+                               1e-30f,
+                               1500.0f,
+                               -2.5f,
+                               3.4028235e38f,
+                               1.17549435e-38f,
+                               1e-45f,
+                               0.3f,
+                               16777216.0f,
+                               1e7f,
+                               1e-5f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
                                std::numeric_limits<float>::quiet_NaN()};
-  std::vector<double> doubles = {0.0, -0.0, 1.0, 0.25, 1.5, 2.0 / 3.0, 1e22, 1e23, 5e-324, 1.7976931348623157e308,
-                                 1.0 / 60.0, 3.0 * (1.0 / 60.0), 123.456, 1e-7};
+  std::vector<double> doubles = {0.0,        -0.0,
+                                 1.0,        0.25,
+                                 1.5,        2.0 / 3.0,
+                                 1e22,       1e23,
+                                 5e-324,     1.7976931348623157e308,
+                                 1.0 / 60.0, 3.0 * (1.0 / 60.0),
+                                 123.456,    1e-7};
   for (uint64_t p : patterns(4000)) {
     floats.push_back(std::bit_cast<float>(static_cast<uint32_t>(p)));
     doubles.push_back(std::bit_cast<double>(p));
@@ -105,8 +178,9 @@ TEST(Toolchain, FallbackWritesNumbersAsTheStandardLibrary) {
     EXPECT_EQ(text([&](char* a, char* b) { return std::to_chars(a, b, v); }),
               text([&](char* a, char* b) { return rf::charsFallback::toChars(a, b, v); }))
         << std::bit_cast<uint64_t>(v);
-    EXPECT_EQ(text([&](char* a, char* b) { return std::to_chars(a, b, v, std::chars_format::fixed); }),
-              text([&](char* a, char* b) { return rf::charsFallback::toChars(a, b, v, std::chars_format::fixed); }))
+    EXPECT_EQ(
+        text([&](char* a, char* b) { return std::to_chars(a, b, v, std::chars_format::fixed); }),
+        text([&](char* a, char* b) { return rf::charsFallback::toChars(a, b, v, std::chars_format::fixed); }))
         << std::bit_cast<uint64_t>(v);
   }
 }
