@@ -148,19 +148,37 @@ bool RunLoop::step(double dt) {
 }
 
 int RunLoop::run() {
+  begin();
+  while (runFrame()) {
+  }
+  return end();
+}
+
+void RunLoop::begin() {
   installQuitSignals();
   clearProgramExit();
-  int exitCode = 0;
-  while (!quitRequested() && !programExitRequested() && !finished()) {
-    if (frontEnd_ && !frontEnd_->poll()) break;
-    double dt = fixedClock_ ? kFrameTime : frontEnd_->realFrameTime();
-    if (!step(dt)) return invariantBroken_ ? kExitInvariant : 3;
-    if (frontEnd_ && !frontEnd_->present(finished())) {
-      exitCode = 1;
-      break;
-    }
+  exitCode_ = 0;
+  differed_ = false;
+}
+
+bool RunLoop::runFrame() {
+  if (quitRequested() || programExitRequested() || finished()) return false;
+  if (frontEnd_ && !frontEnd_->poll()) return false;
+  double dt = fixedClock_ ? kFrameTime : frontEnd_->realFrameTime();
+  if (!step(dt)) {
+    exitCode_ = invariantBroken_ ? kExitInvariant : 3;
+    differed_ = true;
+    return false;
   }
-  if (options_.report) {
+  if (frontEnd_ && !frontEnd_->present(finished())) {
+    exitCode_ = 1;
+    return false;
+  }
+  return true;
+}
+
+int RunLoop::end() {
+  if (options_.report && !differed_) {
     nlohmann::json j = session_.report(static_cast<uint64_t>(frame_));
     j["run"] = recorder_.report();
     if (options_.bot && options_.reportBot)
@@ -176,7 +194,7 @@ int RunLoop::run() {
                   {"lapses", bot_.lapses()}};
     std::cout << j.dump(2) << std::endl;
   }
-  return exitCode;
+  return exitCode_;
 }
 
 }  // namespace rf

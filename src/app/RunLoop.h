@@ -103,6 +103,13 @@ class RunLoop {
   // (--report) unless a replay differed from its record.
   int run();
 
+  // run() in pieces, for a front end whose frames the browser calls one at a
+  // time: begin() once, then runFrame() once per frame until it answers
+  // false, then end() for the exit code and the report.
+  void begin();
+  bool runFrame();
+  int end();
+
   long frames() const { return frame_; }
 
  private:
@@ -122,7 +129,9 @@ class RunLoop {
   std::vector<ScriptAction> botActions_, due_;  // kept between frames, so a frame allocates nothing
   std::ofstream record_;
   long frame_ = 0;
-  double clock_ = 0;  // seconds of the run's clock at the start of the next frame
+  int exitCode_ = 0;
+  bool differed_ = false;  // a checksum or an invariant stopped the run: no report
+  double clock_ = 0;       // seconds of the run's clock at the start of the next frame
   int nextSecond_ = 1;
   int nextCheck_ = 1;
   bool invariantBroken_ = false;  // the second of the run's clock of the next invariant check

@@ -1,5 +1,6 @@
 #include "app/Script.h"
 #include "platform/Names.h"
+#include "platform/Toolchain.h"
 
 #include <array>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace rf {
 namespace {
@@ -53,7 +55,12 @@ std::vector<std::string_view> words(std::string_view s) {
 
 template <typename T>
 bool parseWhole(std::string_view s, T& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  std::from_chars_result r;
+  if constexpr (std::is_floating_point_v<T>)
+    r = fromChars(s.data(), s.data() + s.size(), out);
+  else
+    r = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto [end, ec] = r;
   return ec == std::errc() && end == s.data() + s.size();
 }
 
@@ -63,7 +70,7 @@ bool parseWhole(std::string_view s, T& out) {
 // rejects those.
 bool parseTime(std::string_view s, double& out) {
   if (s.find_first_not_of("0123456789.") != std::string_view::npos) return false;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
+  auto [end, ec] = fromChars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -339,13 +346,13 @@ class Parser {
 
 void appendTime(std::string& out, double t) {
   char buf[400];  // the longest fixed form of a double is about 330 characters
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t, std::chars_format::fixed);
+  auto [end, ec] = toChars(buf, buf + sizeof buf, t, std::chars_format::fixed);
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
 void appendFloat(std::string& out, float v) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  auto [end, ec] = toChars(buf, buf + sizeof buf, v);
   out.append(buf, ec == std::errc() ? end : buf);
 }
 

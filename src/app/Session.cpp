@@ -133,7 +133,8 @@ GameObject* findByPath(World& world, std::string_view path) {
   return o && o->activeInHierarchy() ? o : nullptr;
 }
 
-Session::Session(const Options& options) : options_(options) {}
+Session::Session(const Options& options, SettingsStore::FileOps* storeFiles)
+    : options_(options), storeFiles_(storeFiles) {}
 
 Session::~Session() {
   finish();
@@ -156,6 +157,7 @@ bool Session::finish() {
 bool Session::start(const std::string& firstScene, uint64_t seed, std::string& error) {
   SettingsStore::Options so;
   so.dir = options_.dataDir.empty() ? defaultDataDir() : fs::path(options_.dataDir);
+  so.fileOps = storeFiles_;
   settings_ = std::make_unique<SettingsStore>(so);
   installSettings(settings_.get());
 
@@ -282,7 +284,8 @@ uint64_t Session::checksum() const {
   uint64_t h = RunState::hash();
   uint64_t r = Random::stateHash();
   h = mixBytes(h, &r, sizeof r);
-  size_t n = world_->liveObjectCount();
+  // Eight bytes on every target (size_t is four in the browser's wasm32).
+  const uint64_t n = world_->liveObjectCount();
   h = mixBytes(h, &n, sizeof n);
   for (const GameObject* o : world_->roots()) hashTree(h, *o);
   return h;

@@ -29,7 +29,9 @@ GameObject* findByPath(World& world, std::string_view path);
 
 class Session {
  public:
-  explicit Session(const Options& options);
+  // storeFiles: the file operations of the settings store (null: the real
+  // ones); must outlive the session.
+  explicit Session(const Options& options, SettingsStore::FileOps* storeFiles = nullptr);
   ~Session();
 
   // Opens the store, seeds the random source, checks the data and loads the
@@ -66,6 +68,7 @@ class Session {
 
  private:
   Options options_;
+  SettingsStore::FileOps* storeFiles_ = nullptr;
   std::unique_ptr<SettingsStore> settings_;
   ScriptedRewardedVideo video_;
   std::unique_ptr<World> world_;

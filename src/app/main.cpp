@@ -15,6 +15,9 @@
 #ifdef RUNFIRE_HAVE_SDL
 #include "app/Desktop.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "app/Web.h"
+#endif
 
 namespace {
 // An installed program's data: PREFIX/share/runfire/assets beside PREFIX/bin/runfire.
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
   if (!o.segmentTry.empty()) return rf::runSegmentTry(o);
   rf::RunStart start;
   if (!rf::prepareRun(o, start)) return 2;
+#ifdef __EMSCRIPTEN__
+  // In the browser there is only the page.
+  return rf::runWeb(o, start);
+#endif
   if (!o.headless) {
     // The one place that chooses: the window when one can be had, the headless program otherwise.
     std::string noWindow = "this build has no window";

@@ -6,6 +6,7 @@
 
 #include "platform/Art.h"
 #include "platform/JsonReader.h"
+#include "platform/Toolchain.h"
 
 // The picture and palette text formats (docs/art-format.md).
 
@@ -61,7 +62,7 @@ bool parseColour(std::string_view s, uint32_t& out) {
 
 // A finite number: from_chars also reads "nan" and "inf", which no hint may be.
 bool parseNumber(std::string_view s, float& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  auto [end, ec] = fromChars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -18,9 +18,10 @@
 // Frames come from a pool (see RoutinePool) so steady play does not touch the
 // heap. Routines run only on the logic thread.
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/Toolchain.h"
 
 namespace rf {
 
@@ -52,9 +53,9 @@ class Routine {
  public:
   struct promise_type {
     WaitRequest wait;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception();
     static void* operator new(std::size_t size) { return RoutinePool::allocate(size); }
@@ -69,21 +70,21 @@ class Routine {
   ~Routine();
 
   // Gives the coroutine to the scheduler.
-  std::coroutine_handle<promise_type> release() {
+  coro::coroutine_handle<promise_type> release() {
     auto h = h_;
     h_ = nullptr;
     return h;
   }
 
  private:
-  explicit Routine(std::coroutine_handle<promise_type> h) : h_(h) {}
-  std::coroutine_handle<promise_type> h_;
+  explicit Routine(coro::coroutine_handle<promise_type> h) : h_(h) {}
+  coro::coroutine_handle<promise_type> h_;
 };
 
 struct WaitAwaiter {
   WaitRequest request;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept { h.promise().wait = request; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) noexcept { h.promise().wait = request; }
   void await_resume() const noexcept {}
 };
 

@@ -16,7 +16,6 @@
 // Logic thread only; components reach it through Component::startRoutine
 // and World::startRoutine.
 
-#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -63,7 +62,7 @@ class RoutineScheduler {
 
  private:
   struct Slot {
-    std::coroutine_handle<Routine::promise_type> h;
+    coro::coroutine_handle<Routine::promise_type> h;
     Component* owner = nullptr;
     uint32_t generation = 0;
     bool live = false;

@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "platform/Toolchain.h"
+
 namespace rf {
 
 namespace fs = std::filesystem;
@@ -216,7 +218,7 @@ bool readFloat(const json& j, float& out) {
       }
       bits = bits << 4 | digit;
     }
-    out = std::bit_cast<float>(bits);
+    out = bitCast<float>(bits);
     return true;
   }
   return false;
@@ -230,7 +232,7 @@ void appendHex(std::string& out, uint64_t value, int digits) {
 bool readsBackAs(const std::string& token, float f) {
   const json j = json::parse(token, nullptr, false);
   float back = 0.0f;
-  return readFloat(j, back) && std::bit_cast<uint32_t>(back) == std::bit_cast<uint32_t>(f);
+  return readFloat(j, back) && bitCast<uint32_t>(back) == bitCast<uint32_t>(f);
 }
 
 // Shortest text first; nine significant digits always read back through a
@@ -238,14 +240,14 @@ bool readsBackAs(const std::string& token, float f) {
 void appendFloat(std::string& out, float f) {
   if (std::isfinite(f)) {
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    auto r = toChars(buf, buf + sizeof buf, f);
     std::string token(buf, r.ptr);
     if (token == "-0") token = "-0.0";  // "-0" is the integer 0 in JSON
     if (readsBackAs(token, f)) {
       out += token;
       return;
     }
-    r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::general, 9);
+    r = toChars(buf, buf + sizeof buf, f, std::chars_format::general, 9);
     token.assign(buf, r.ptr);
     if (readsBackAs(token, f)) {
       out += token;
@@ -253,7 +255,7 @@ void appendFloat(std::string& out, float f) {
     }
   }
   out += "\"0x";
-  appendHex(out, std::bit_cast<uint32_t>(f), 8);
+  appendHex(out, bitCast<uint32_t>(f), 8);
   out += '"';
 }
 
@@ -313,12 +315,18 @@ SettingsStore::SettingsStore() : SettingsStore(Options{}) {}
 SettingsStore::SettingsStore(Options options)
     : options_(std::move(options)), ops_(options_.fileOps ? options_.fileOps : &posixFileOps()) {
   if (options_.dir.empty()) return;
+  persistent_ = true;
   ops_->createDirectories(options_.dir);  // a failure shows at the first save
   load();
-  writer_ = std::thread(&SettingsStore::writerLoop, this);
+  if (options_.writerThread) writer_ = std::thread(&SettingsStore::writerLoop, this);
 }
 
 SettingsStore::~SettingsStore() {
+  if (persistent_ && !writer_.joinable()) {
+    std::unique_lock lock(mutex_);
+    savePass(lock);
+    return;
+  }
   if (!writer_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
@@ -427,7 +435,7 @@ void SettingsStore::setAside(const std::string& reason) {
 
 bool SettingsStore::markChanged() {
   ++version_;
-  if (!writer_.joinable()) return false;
+  if (!persistent_) return false;
   const auto now = Clock::now();
   lastWrite_ = now;
   if (scheduled_) return false;
@@ -484,7 +492,7 @@ void SettingsStore::setFloat(std::string_view key, float value) {
     const auto it = floats_.lower_bound(key);
     if (it != floats_.end() && it->first == key) {
       // Bitwise: -0.0 differs from 0.0, and a NaN equals itself.
-      if (std::bit_cast<uint32_t>(it->second) == std::bit_cast<uint32_t>(value)) return;
+      if (bitCast<uint32_t>(it->second) == bitCast<uint32_t>(value)) return;
       it->second = value;
     } else {
       floats_.emplace_hint(it, std::string(key), value);
@@ -513,17 +521,30 @@ std::vector<SettingsStore::Entry> SettingsStore::entries() const {
 }
 
 bool SettingsStore::flush() {
-  if (!writer_.joinable()) return true;
+  if (!persistent_) return true;
   std::unique_lock lock(mutex_);
   if (version_ == savedVersion_) return true;
   const uint64_t ticket = ++flushRequests_;
+  if (!writer_.joinable()) {
+    savePass(lock);
+    return lastSaveOk_;
+  }
   wake_.notify_one();
   flushDone_.wait(lock, [&] { return flushesDone_ >= ticket; });
   return lastSaveOk_;
 }
 
+void SettingsStore::saveIfDue() {
+  if (!persistent_ || writer_.joinable()) return;
+  std::unique_lock lock(mutex_);
+  const auto now = Clock::now();
+  if (scheduled_ ? now >= std::min(lastWrite_ + options_.gatherDelay, firstWrite_ + options_.maxGatherDelay)
+                 : retryDue_ && now >= retryAt_)
+    savePass(lock);
+}
+
 bool SettingsStore::hasUnsavedChanges() const {
-  if (!writer_.joinable()) return false;
+  if (!persistent_) return false;
   std::lock_guard lock(mutex_);
   return version_ != savedVersion_;
 }
@@ -554,35 +575,39 @@ void SettingsStore::writerLoop() {
         continue;
       }
     }
-    // Flush requests made up to here are answered by this pass: its snapshot
-    // is taken after them.
-    const uint64_t ticket = flushRequests_;
     const bool stopping = stop_;
-    scheduled_ = false;
-    retryDue_ = false;
-    bool ok = true;
-    if (readFailed_) {
-      ok = false;  // the unread save stays as it is
-    } else if (version_ != savedVersion_) {
-      snapshotInts_ = ints_;  // reuses the snapshot's nodes where it can
-      snapshotFloats_ = floats_;
-      const uint64_t version = version_;
-      lock.unlock();
-      ok = save(snapshotInts_, snapshotFloats_);
-      lock.lock();
-      if (ok) {
-        savedVersion_ = version;
-        ++diskWrites_;
-      } else {
-        retryDue_ = true;
-        retryAt_ = Clock::now() + options_.retryDelay;
-      }
-    }
-    lastSaveOk_ = ok;
-    flushesDone_ = ticket;
-    flushDone_.notify_all();
+    savePass(lock);
     if (stopping) return;
   }
+}
+
+void SettingsStore::savePass(std::unique_lock<std::mutex>& lock) {
+  // Flush requests made up to here are answered by this pass: its snapshot
+  // is taken after them.
+  const uint64_t ticket = flushRequests_;
+  scheduled_ = false;
+  retryDue_ = false;
+  bool ok = true;
+  if (readFailed_) {
+    ok = false;  // the unread save stays as it is
+  } else if (version_ != savedVersion_) {
+    snapshotInts_ = ints_;  // reuses the snapshot's nodes where it can
+    snapshotFloats_ = floats_;
+    const uint64_t version = version_;
+    lock.unlock();
+    ok = save(snapshotInts_, snapshotFloats_);
+    lock.lock();
+    if (ok) {
+      savedVersion_ = version;
+      ++diskWrites_;
+    } else {
+      retryDue_ = true;
+      retryAt_ = Clock::now() + options_.retryDelay;
+    }
+  }
+  lastSaveOk_ = ok;
+  flushesDone_ = ticket;
+  flushDone_.notify_all();
 }
 
 bool SettingsStore::save(const IntMap& ints, const FloatMap& floats) {

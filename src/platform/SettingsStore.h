@@ -85,6 +85,12 @@
 //   All public functions may be called from any thread. The report callback
 //   and the file operations run on the writer thread as well as in the
 //   constructor, so they must be thread-safe.
+//
+// Without a writer thread (Options::writerThread false; the default where
+//   the toolchain has no threads, a single-threaded browser build) every
+//   save runs on the caller's thread: flush() and the destructor save as
+//   above, and the gathered saves happen in saveIfDue(), which the owner
+//   calls once a frame; the delays, retries and messages are the same.
 
 #include <chrono>
 #include <condition_variable>
@@ -98,6 +104,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/Toolchain.h"
 
 namespace rf {
 
@@ -147,6 +155,8 @@ class SettingsStore {
     std::function<void(std::string_view)> report;
     // Null: posixFileOps(). Must outlive the store.
     FileOps* fileOps = nullptr;
+    // Saves on a thread of the store's own; false: on the caller's (see Threads).
+    bool writerThread = kHasThreads;
   };
 
   enum class ValueType { Int, Float };
@@ -192,6 +202,9 @@ class SettingsStore {
   // Returns at once when nothing is unsaved, and always true for a memory-only
   // store.
   bool flush();
+  // Without a writer thread: runs the gathered save (or the retry) whose time
+  // has come, on this thread; otherwise does nothing. Cheap when nothing is due.
+  void saveIfDue();
 
   // True while some write is not yet on disk (always false for memory-only).
   bool hasUnsavedChanges() const;
@@ -212,6 +225,9 @@ class SettingsStore {
   // must be woken.
   bool markChanged();
   void writerLoop();
+  // One save pass under mutex_ (released while the file is written): saves
+  // what is unsaved and answers the flush requests made until now.
+  void savePass(std::unique_lock<std::mutex>& lock);
   bool save(const IntMap& ints, const FloatMap& floats);
   void report(const std::string& line);
 
@@ -239,6 +255,7 @@ class SettingsStore {
   // The save could not be read at start (I/O error, permissions, no file
   // handles): nothing is ever written over it by this store.
   bool readFailed_ = false;
+  bool persistent_ = false;  // has a data folder: saves, by the writer thread or by the caller's
 
   // Writer thread only.
   bool failing_ = false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/JsonReader.h"
+#include "platform/Toolchain.h"
 
 namespace rf {
 
@@ -235,6 +236,11 @@ bool synthesizeFile(const std::string& path, Pcm& out, std::string& error, int s
   return true;
 }
 
+namespace {
+// A few, where there are threads at all.
+unsigned soundThreads() { return kHasThreads ? std::clamp(std::thread::hardware_concurrency(), 1u, 4u) : 1u; }
+}  // namespace
+
 bool ClipStore::load(const std::string& assetRoot, std::string& error, int sampleRate) {
   return loadFolder(assetRoot, "sound", ".json", error,
                     [sampleRate](const std::filesystem::path&,
@@ -248,8 +254,7 @@ bool ClipStore::load(const std::string& assetRoot, std::string& error, int sampl
                           built[i].ok =
                               synthesizeFile(files[i].string(), built[i].asset, built[i].error, sampleRate);
                       };
-                      size_t workers = std::min<size_t>(
-                          files.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+                      size_t workers = std::min<size_t>(files.size(), soundThreads());
                       std::vector<std::thread> threads;
                       for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
                       work();

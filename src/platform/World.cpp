@@ -1,6 +1,5 @@
 #include "platform/World.h"
 
-#include <malloc.h>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -8,6 +7,7 @@
 
 #include "platform/Input.h"
 #include "platform/RewardedVideo.h"
+#include "platform/Toolchain.h"
 
 namespace rf {
 
@@ -433,7 +433,7 @@ void World::runDestruction() {
 
 void World::reclaimMemory() {
   ++reclaimRequests_;
-  malloc_trim(0);
+  releaseFreeMemory();
 }
 
 // ---------------------------------------------------------------- scenes

@@ -724,6 +724,57 @@ TEST_F(SettingsStoreTest, FailedSaveIsRetriedWithoutAnotherWrite) {
   EXPECT_EQ(open(dir_, other)->getFloat("Coins"), 42.0f);
 }
 
+// Without a writer thread (the browser build) the owner's calls do the saving.
+TEST_F(SettingsStoreTest, StoreWithoutWriterThreadSavesWhenTheOwnerAsks) {
+  auto o = options(dir_, reports_);
+  o.writerThread = false;
+  o.gatherDelay = o.maxGatherDelay = std::chrono::hours(1);
+  auto readBack = [&] {
+    Reports other;
+    auto reader = open(dir_, other);
+    return reader->getFloat("Coins");
+  };
+  {
+    SettingsStore store(o);
+    store.setFloat("Coins", 10.0f);
+    store.saveIfDue();
+    EXPECT_EQ(store.diskWrites(), 0u) << "the gathered save is not due for an hour";
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_EQ(readBack(), 0.0f);
+    EXPECT_TRUE(store.flush());
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_EQ(readBack(), 10.0f);
+    store.setFloat("Coins", 20.0f);
+  }
+  EXPECT_EQ(readBack(), 20.0f) << "the destructor saves what is unsaved";
+
+  o.gatherDelay = o.maxGatherDelay = std::chrono::milliseconds(0);
+  SettingsStore store(o);
+  store.setFloat("Coins", 30.0f);
+  store.saveIfDue();
+  EXPECT_EQ(store.diskWrites(), 1u);
+  EXPECT_EQ(readBack(), 30.0f);
+}
+
+TEST_F(SettingsStoreTest, StoreWithoutWriterThreadRetriesAFailedSave) {
+  auto o = options(dir_, reports_);
+  o.writerThread = false;
+  o.gatherDelay = o.maxGatherDelay = std::chrono::milliseconds(0);
+  o.retryDelay = std::chrono::milliseconds(0);
+  SettingsStore store(o);
+  ops_.failAt(FaultyFileOps::Sync, EIO, 1);
+  store.setFloat("Coins", 42.0f);
+  store.saveIfDue();
+  EXPECT_EQ(store.diskWrites(), 0u);
+  EXPECT_EQ(reports_.lines().size(), 1u);
+  EXPECT_TRUE(store.hasUnsavedChanges());
+  store.saveIfDue();  // the retry, with no new write
+  EXPECT_EQ(store.diskWrites(), 1u);
+  EXPECT_EQ(reports_.lines().size(), 2u);  // the failure, then the recovery
+  Reports other;
+  EXPECT_EQ(open(dir_, other)->getFloat("Coins"), 42.0f);
+}
+
 TEST_F(SettingsStoreTest, MemoryOnlyStoreNeverTouchesTheDisk) {
   SettingsStore::Options o;
   o.fileOps = &ops_;
