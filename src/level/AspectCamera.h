@@ -4,8 +4,8 @@
 // 16:9 rectangle of the screen; the rest of the screen stays black (bars
 // above and below on narrower screens, left and right on wider ones).
 //
-// The desktop fits again whenever the window's size changes (refit), so a
-// resize or fullscreen gets its bars at once.
+// The desktop calls RescaleCamera again whenever the window's size changes,
+// so a resize or fullscreen gets its bars at once.
 // The bars need no painting of our own: every frame's painting starts by
 // clearing the whole screen to black and fills only the viewport with the
 // camera's clear colour (see platform/Drawing.h).
