@@ -447,11 +447,7 @@ class Physics::OverlapQuery final {
     bool touching = false;
     for (size_t i = 0; i < count_ && !touching; ++i)
       touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], g, sg);
-    if (!touching) return;
-    if (selfKey_ < dKey)
-      physics_.notePair(self_, d, uint64_t(selfKey_) << 32 | dKey);
-    else
-      physics_.notePair(d, self_, uint64_t(dKey) << 32 | selfKey_);
+    if (touching) physics_.notePair(self_, d);
   }
 
   Physics& physics_;
@@ -993,12 +989,23 @@ void Physics::gatherContacts() {
   deliverEvents();
 }
 
-void Physics::notePair(Collider* a, Collider* b, uint64_t key) {
+// Pairs are kept per object pair: an object with several colliders (a solid
+// shape and a trigger area) meets another object once per step, through the
+// first of its collider pairs found in that step.
+void Physics::notePair(Collider* a, Collider* b) {
+  uint32_t oa = keyOf(a->gameObject().handleId()), ob = keyOf(b->gameObject().handleId());
+  if (ob < oa) {
+    std::swap(a, b);
+    std::swap(oa, ob);
+  }
+  const uint64_t key = uint64_t(oa) << 32 | ob;
   const int i = pairs_.find(key);
   if (i >= 0) {
     Pair& p = pairs_.list()[i];
-    if (p.seen == gatherStamp_) return;  // found again through another fixture
+    if (p.seen == gatherStamp_) return;  // found again through other colliders or fixtures
     p.seen = gatherStamp_;
+    p.a = a;
+    p.b = b;
     events_.push_back({EventKind::Stay, p, a->handleId(), b->handleId()});
     return;
   }
