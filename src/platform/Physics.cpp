@@ -528,8 +528,9 @@ Physics::Physics(World&) : callbacks_(std::make_unique<Callbacks>(*this)) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   world_->SetDestructionListener(callbacks_.get());
-  events_.reserve(256);
+  events_.reserve(512);
   passing_.reserve(32);
+  pairs_.reserve(256);
 }
 
 Physics::~Physics() {
@@ -1147,6 +1148,13 @@ void Physics::PairSet::eraseAt(size_t i) {
     pairs_[i] = pairs_[last];
   }
   pairs_.pop_back();
+}
+
+void Physics::PairSet::reserve(size_t pairs) {
+  pairs_.reserve(pairs);
+  size_t slots = 64;
+  while (slots < pairs * 2) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
 }
 
 void Physics::PairSet::rehash(size_t capacity) {

@@ -183,7 +183,8 @@ class Physics : public System {
    public:
     int find(uint64_t key) const;  // index in list(), or -1
     void insert(const Pair& p);
-    void eraseAt(size_t i);  // the last pair moves to i
+    void eraseAt(size_t i);      // the last pair moves to i
+    void reserve(size_t pairs);  // room for that many pairs without growing
     std::vector<Pair>& list() { return pairs_; }
     const std::vector<Pair>& list() const { return pairs_; }
 
@@ -207,7 +208,7 @@ class Physics : public System {
   void removeCollider(Collider& c, bool destroying);
   void addHinge(HingeJoint& h);
   void removeHinge(HingeJoint& h);
-  void releaseHinge(HingeJoint& h);   // destroyed now, made anew at the next step
+  void releaseHinge(HingeJoint& h);  // destroyed now, made anew at the next step
   void destroyJoint(HingeJoint& h);
   void rebuildCollider(Collider& c);  // shape parameters changed
   void applyMass(Body& b);
