@@ -141,20 +141,6 @@ bool arrivesFromAbove(b2Contact* c, const b2Fixture* platform, float dt) {
   return -deepest <= falling * dt + kOneWayDepth;
 }
 
-// Are two Box2D bodies held together by one of the engine's hinges?
-bool hinged(const b2Body* a, const b2Body* b) {
-  for (const b2JointEdge* j = a->GetJointList(); j; j = j->next)
-    if (j->other == b) return true;
-  return false;
-}
-
-// Lets Box2D judge again the contacts of two bodies (a hinge between them
-// came or went).
-void refilter(b2Body* a, b2Body* b) {
-  for (b2Fixture* f = a->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
-  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
-}
-
 b2BodyType toB2(BodyType t) {
   switch (t) {
     case BodyType::Dynamic:
@@ -240,13 +226,10 @@ class Physics::Callbacks final : public b2ContactFilter,
  public:
   explicit Callbacks(Physics& p) : physics_(p) {}
 
-  // Trigger areas make Box2D contacts too: the engine's own contacts are
-  // found among them (see gatherContacts). Solid parts of two hinged bodies
-  // do not collide. Layer pairs are decided in PreSolve and at the gathering,
-  // so that switching a pair back on acts on contacts that already exist.
-  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    return a->IsSensor() || b->IsSensor() || !hinged(a->GetBody(), b->GetBody());
-  }
+  // Trigger areas never make Box2D contacts: the engine finds their overlaps
+  // itself. Layer pairs are decided in PreSolve, so that switching a pair
+  // back on acts on contacts that already exist.
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override { return !a->IsSensor() && !b->IsSensor(); }
 
   // One-way colliders: a contact judged not to arrive from above (or touching
   // while its layer pair is off) passes until the two stop touching.
@@ -457,7 +440,6 @@ class Physics::OverlapQuery final {
     Collider* d = colliderOf(g);
     if (d->body_ == self_->body_) return;  // itself, or the same body
     if (!self_->isTrigger_ && !d->isTrigger_) return;
-    if (d->body_ && d->body_->type_ == BodyType::Dynamic) return;  // a Box2D contact
     const uint32_t dKey = keyOf(d->handleId());
     if (d->body_ && dKey < selfKey_) return;  // d finds this pair from its side
     if (!layerCollides(selfLayer_, d->gameObject().layer())) return;
@@ -717,23 +699,16 @@ void Physics::addHinge(HingeJoint& h) {
   hingesPending_ = true;
 }
 
-void Physics::destroyJoint(HingeJoint& h) {
-  if (!h.joint_) return;
-  b2Body* a = h.joint_->GetBodyA();
-  b2Body* b = h.joint_->GetBodyB();
-  world_->DestroyJoint(h.joint_);
-  h.joint_ = nullptr;
-  refilter(a, b);
-}
-
 void Physics::removeHinge(HingeJoint& h) {
-  destroyJoint(h);
+  if (h.joint_) world_->DestroyJoint(h.joint_);
+  h.joint_ = nullptr;
   hinges_.erase(std::find(hinges_.begin(), hinges_.end(), &h));
   h.physics_ = nullptr;
 }
 
 void Physics::releaseHinge(HingeJoint& h) {
-  destroyJoint(h);
+  if (h.joint_) world_->DestroyJoint(h.joint_);
+  h.joint_ = nullptr;
   hingesPending_ = true;
 }
 
@@ -884,12 +859,9 @@ void Physics::createJoint(HingeJoint& h) {
   if (other == own->body_) return;
   b2RevoluteJointDef jd;
   jd.Initialize(own->body_, other, toB2(h.worldAnchor()));
-  // Box2D would keep every contact of the two bodies away, trigger areas
-  // included; the contact filter keeps only their solid parts apart.
-  jd.collideConnected = true;
+  jd.collideConnected = false;
   jd.userData.pointer = reinterpret_cast<uintptr_t>(&h);
   h.joint_ = world_->CreateJoint(&jd);
-  refilter(own->body_, other);
 }
 
 void Physics::flushPending() {
@@ -999,29 +971,11 @@ void Physics::applyRestRule(Body& b) {
 
 // ---- contacts ----
 
-// Pairs with a dynamic body on one side are among Box2D's contacts (Box2D
-// makes a contact for every pair of fixtures whose fattened bounds overlap
-// when at least one body is dynamic); each is tested again here with the
-// placements after the step, as Box2D's own touching flag tells the
-// placements before it. Pairs of the other bodies (kinematic areas, static
-// bodies moved by the logic) are searched in the broad phase from their
-// colliders.
 void Physics::gatherContacts() {
   ++gatherStamp_;
-  for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-    b2Fixture* fa = c->GetFixtureA();
-    b2Fixture* fb = c->GetFixtureB();
-    if (!fa->IsSensor() && !fb->IsSensor()) continue;
-    Collider* ca = colliderOf(fa);
-    Collider* cb = colliderOf(fb);
-    if (!layerCollides(ca->gameObject().layer(), cb->gameObject().layer())) continue;
-    if (!b2TestOverlap(fa->GetAABB(0), fb->GetAABB(0))) continue;
-    if (fixturesOverlap(fa, simplify(fa), fb, simplify(fb))) notePair(ca, cb);
-  }
   OverlapQuery query(*this);
   for (Body* b : bodies_)
-    if (b->type_ != BodyType::Dynamic)
-      for (Collider* c : b->colliders_) query.collect(*c);
+    for (Collider* c : b->colliders_) query.collect(*c);
   // Pairs not found again have ended.
   auto& list = pairs_.list();
   for (size_t i = 0; i < list.size();) {

@@ -208,8 +208,7 @@ class Physics : public System {
   void removeCollider(Collider& c, bool destroying);
   void addHinge(HingeJoint& h);
   void removeHinge(HingeJoint& h);
-  void releaseHinge(HingeJoint& h);  // destroyed now, made anew at the next step
-  void destroyJoint(HingeJoint& h);
+  void releaseHinge(HingeJoint& h);   // destroyed now, made anew at the next step
   void rebuildCollider(Collider& c);  // shape parameters changed
   void applyMass(Body& b);
   void updateMasses();
