@@ -158,6 +158,7 @@ void callContact(int kind, Collider& self, Collider& other) {
   // By index: a handler may add components to this object.
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component* comp = o.components()[i].get();
+    if (!(comp->type().hooks & kHookContact)) continue;  // colliders, sprites, ...
     if (kind == 0)
       comp->onContactEnter(other);
     else if (kind == 1)
