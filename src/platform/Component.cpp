@@ -56,8 +56,6 @@ bool callOperation(GameObject& target, std::string_view type, std::string_view o
   return callWith(target, type, operation, ArgKind::Float, OpArg{arg});
 }
 
-uint32_t componentTypeId(const Component& c) { return c.type_ ? c.type_->id : 0; }
-
 size_t registeredTypeCount() { return TypeRegistry::instance().all().size(); }
 
 }  // namespace rf

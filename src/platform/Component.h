@@ -83,9 +83,10 @@ class Component {
   friend class GameObject;
   friend class RoutineScheduler;
   friend class HookLists;
-  friend uint32_t componentTypeId(const Component& c);
+  friend uint32_t componentTypeId(const Component& c) { return c.typeId_; }
   GameObject* object_ = nullptr;
   const TypeDesc* type_ = nullptr;
+  uint32_t typeId_ = 0;  // type_->id, kept here for getComponent's test
   HandleId id_;
   bool enabled_ = true;
   bool created_ = false;
