@@ -738,9 +738,9 @@ void Physics::unmarkPending(Collider& c) {
 // ---- attachment ----
 
 Body* Physics::nearestLiveBody(const GameObject& from) const {
+  // An object carries one Body at most.
   for (const GameObject* o = &from; o; o = o->parent())
-    for (auto& comp : o->components())
-      if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->physics_ == this && b->body_) return b;
+    if (Body* b = o->getComponent<Body>(); b && b->physics_ == this && b->body_) return b;
   return nullptr;
 }
 
