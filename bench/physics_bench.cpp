@@ -7,7 +7,7 @@
 // logic moving things by transform and velocity, the engine's own contacts);
 // BM_Bare builds the same bodies directly in Box2D and steps them with a
 // contact listener. BM_Ratio runs both in the same process and reports
-// engine / bare (goal: at most 1.5) and the heap allocations per step of each
+// engine / bare (goal: at most 1.3) and the heap allocations per step of each
 // once warmed up (goal for the engine: 0).
 
 #include <benchmark/benchmark.h>

@@ -349,6 +349,11 @@ unsigned hookBitsOf() {
   if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) bits |= kHookFrame;
   if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) bits |= kHookPhysics;
   if constexpr (!std::is_same_v<decltype(&T::onBeforeDraw), void (Component::*)()>) bits |= kHookBeforeDraw;
+  using ContactHook = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::onContactEnter), ContactHook> ||
+                !std::is_same_v<decltype(&T::onContactStay), ContactHook> ||
+                !std::is_same_v<decltype(&T::onContactLeave), ContactHook>)
+    bits |= kHookContact;
   return bits;
 }
 

@@ -158,6 +158,7 @@ void callContact(int kind, Collider& self, Collider& other) {
   // By index: a handler may add components to this object.
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component* comp = o.components()[i].get();
+    if (!(comp->type().hooks & kHookContact)) continue;  // colliders, sprites, ...
     if (kind == 0)
       comp->onContactEnter(other);
     else if (kind == 1)
@@ -447,11 +448,7 @@ class Physics::OverlapQuery final {
     bool touching = false;
     for (size_t i = 0; i < count_ && !touching; ++i)
       touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], g, sg);
-    if (!touching) return;
-    if (selfKey_ < dKey)
-      physics_.notePair(self_, d, uint64_t(selfKey_) << 32 | dKey);
-    else
-      physics_.notePair(d, self_, uint64_t(dKey) << 32 | selfKey_);
+    if (touching) physics_.notePair(self_, d);
   }
 
   Physics& physics_;
@@ -514,8 +511,9 @@ Physics::Physics(World&) : callbacks_(std::make_unique<Callbacks>(*this)) {
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   world_->SetDestructionListener(callbacks_.get());
-  events_.reserve(256);
+  events_.reserve(512);
   passing_.reserve(32);
+  pairs_.reserve(256);
 }
 
 Physics::~Physics() {
@@ -740,9 +738,9 @@ void Physics::unmarkPending(Collider& c) {
 // ---- attachment ----
 
 Body* Physics::nearestLiveBody(const GameObject& from) const {
+  // An object carries one Body at most.
   for (const GameObject* o = &from; o; o = o->parent())
-    for (auto& comp : o->components())
-      if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->physics_ == this && b->body_) return b;
+    if (Body* b = o->getComponent<Body>(); b && b->physics_ == this && b->body_) return b;
   return nullptr;
 }
 
@@ -993,12 +991,23 @@ void Physics::gatherContacts() {
   deliverEvents();
 }
 
-void Physics::notePair(Collider* a, Collider* b, uint64_t key) {
+// Pairs are kept per object pair: an object with several colliders (a solid
+// shape and a trigger area) meets another object once per step, through the
+// first of its collider pairs found in that step.
+void Physics::notePair(Collider* a, Collider* b) {
+  uint32_t oa = keyOf(a->gameObject().handleId()), ob = keyOf(b->gameObject().handleId());
+  if (ob < oa) {
+    std::swap(a, b);
+    std::swap(oa, ob);
+  }
+  const uint64_t key = uint64_t(oa) << 32 | ob;
   const int i = pairs_.find(key);
   if (i >= 0) {
     Pair& p = pairs_.list()[i];
-    if (p.seen == gatherStamp_) return;  // found again through another fixture
+    if (p.seen == gatherStamp_) return;  // found again through other colliders or fixtures
     p.seen = gatherStamp_;
+    p.a = a;
+    p.b = b;
     events_.push_back({EventKind::Stay, p, a->handleId(), b->handleId()});
     return;
   }
@@ -1094,6 +1103,13 @@ void Physics::PairSet::eraseAt(size_t i) {
     pairs_[i] = pairs_[last];
   }
   pairs_.pop_back();
+}
+
+void Physics::PairSet::reserve(size_t pairs) {
+  pairs_.reserve(pairs);
+  size_t slots = 64;
+  while (slots < pairs * 2) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
 }
 
 void Physics::PairSet::rehash(size_t capacity) {

@@ -41,7 +41,11 @@
 // which at least one side is a trigger and at least one side belongs to a
 // Body (of any type: a kinematic or moving static area meets a static coin).
 // Two colliders of the same Body never meet. The layer table decides which
-// pairs count. Compared with the previous step, each pair gets
+// pairs count. Contacts are per pair of objects: an object with several
+// colliders (the runner's solid capsule and its trigger area) that overlap
+// another object makes one pair, carried by the first of its collider pairs
+// found in the step (that step's `other`). Compared with the previous step,
+// each pair gets
 // onContactEnter, onContactStay (every step it still overlaps) or
 // onContactLeave, on every component (enabled or not) of each collider's own
 // object, the other collider as argument (valid during the call; keep a
@@ -50,8 +54,9 @@
 // near; pairs are kept in a set that reuses its memory (no allocation in
 // steady play).
 //   - Switching a collider off (its component or its object, including the
-//     switch-off before destruction) ends its pairs with leave calls to both
-//     sides at once, inside that call; when the switch happens inside a
+//     switch-off before destruction) ends the pairs it carries with leave
+//     calls to both sides at once, inside that call (if another collider of
+//     its object still overlaps, that pair enters again at the next step); when the switch happens inside a
 //     contact handler the leaves follow right after the handler that caused
 //     them, still before the step ends. A pair ended before its enter was
 //     delivered gets neither call.
@@ -164,11 +169,11 @@ class Physics : public System {
   class FixtureBuilder;
   class OverlapQuery;
 
-  // Handle indices identify live colliders; a pair goes before either side
-  // dies, so the generation is not needed here.
+  // Handle indices identify live objects; a pair goes before either of its
+  // colliders dies, so the generation is not needed here.
   struct Pair {
-    uint64_t key;  // index of a << 32 | index of b, a's index below b's
-    Collider* a;
+    uint64_t key;  // index of a's object << 32 | index of b's object, a's below b's
+    Collider* a;   // the colliders that carry the pair (the first found in the step)
     Collider* b;
     uint32_t seen = 0;  // the step that last found it
   };
@@ -178,7 +183,8 @@ class Physics : public System {
    public:
     int find(uint64_t key) const;  // index in list(), or -1
     void insert(const Pair& p);
-    void eraseAt(size_t i);  // the last pair moves to i
+    void eraseAt(size_t i);      // the last pair moves to i
+    void reserve(size_t pairs);  // room for that many pairs without growing
     std::vector<Pair>& list() { return pairs_; }
     const std::vector<Pair>& list() const { return pairs_; }
 
@@ -215,7 +221,7 @@ class Physics : public System {
   void writeBack();
   void applyRestRule(Body& b);
   void gatherContacts();
-  void notePair(Collider* a, Collider* b, uint64_t key);
+  void notePair(Collider* a, Collider* b);
   void deliverEvents();
   void deliver(const Event& e);
   bool pairStands(const Pair& p) const;

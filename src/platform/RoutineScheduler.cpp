@@ -32,6 +32,8 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    // Room for every slot to come back, made now: ending routines allocates nothing.
+    if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
   }
   Slot& s = slots_[index];
   s.h = h;

@@ -74,6 +74,7 @@ enum HookBits : unsigned {
   kHookFrame = 1u << 0,
   kHookPhysics = 1u << 1,
   kHookBeforeDraw = 1u << 2,
+  kHookContact = 1u << 3,  // any of onContactEnter, onContactStay, onContactLeave
 };
 
 struct TypeDesc {

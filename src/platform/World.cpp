@@ -43,6 +43,9 @@ World::World() {
     if (auto* l = dynamic_cast<Loader*>(systems_.back().get())) loader_ = l;
   }
   index_.reserveTypes(TypeRegistry::instance().all().size() + 1);
+  // Objects waiting for destruction: a passed segment and the effects of a
+  // frame fit without growing in play.
+  destroyQueue_.reserve(256);
   const char* env = std::getenv("RUNFIRE_ASSETS");
   assetRoot_ = env ? env : RUNFIRE_SOURCE_ASSETS;
 }
@@ -149,6 +152,7 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
         std::unique_ptr<Component> c = sc->type_->create();
         c->object_ = &o;
         c->type_ = sc->type_;
+        c->typeId_ = sc->typeId_;
         c->id_ = handles().acquire(c.get());
         c->enabled_ = sc->enabled_;
         m.components.emplace(sc.get(), c.get());
@@ -272,6 +276,9 @@ namespace {
 // from call to call: switching pooled objects on and off allocates nothing
 // once the lists have grown. Logic thread only, like the rest of World.
 class ScratchObjects {
+  // A segment's tree is a few hundred objects.
+  static constexpr size_t kScratchRoom = 512;
+
  public:
   ScratchObjects() : list_(take()) { list_.clear(); }
   ~ScratchObjects() { --depth(); }
@@ -287,7 +294,7 @@ class ScratchObjects {
   // A deque keeps the lists of the outer levels in place while it grows.
   static std::vector<GameObject*>& take() {
     static std::deque<std::vector<GameObject*>> lists;
-    if (depth() == lists.size()) lists.emplace_back();
+    if (depth() == lists.size()) lists.emplace_back().reserve(kScratchRoom);
     return lists[depth()++];
   }
   std::vector<GameObject*>& list_;

@@ -38,7 +38,6 @@ constexpr float kPitchHolding = 1;
 constexpr float kHazardDamage = 500;
 constexpr rf::Vec3 kLaserPlace{2.4f, -2.2f, 0};
 constexpr double kLaserSeconds = 6;
-constexpr double kBlinkWait = 0.1;
 }  // namespace
 
 void NaveController::describe(rf::TypeBuilder<NaveController>& d) {
@@ -75,6 +74,7 @@ void NaveController::onCreate() {
   desButon = false;
   Comandos = 0;
   invuneravel = false;
+  piscada.poses({sprite.get()});
 }
 
 void NaveController::ccomandos(int comandos) { Comandos = comandos; }
@@ -160,7 +160,7 @@ void NaveController::DiminuirVida(float vida) {
 void NaveController::destruir() {
   stopAllRoutines();
   invuneravel = false;
-  if (sprite) sprite->setVisible(true);
+  piscada.mostrar(true);
   acabouNave = true;
   ++perdas;
   if (barra) {
@@ -173,15 +173,4 @@ void NaveController::destruir() {
   if (PlayerController* p = ScriptPlayer.get()) p->acabouNave();
 }
 
-rf::Routine NaveController::Piscar() {
-  invuneravel = true;
-  if (sprite) sprite->setVisible(false);
-  co_await rf::waitSeconds(kBlinkWait);
-  // Six more waits: shown, hidden, shown, hidden, shown, hidden.
-  for (int i = 0; i < 6; ++i) {
-    if (sprite) sprite->setVisible(i % 2 == 0);
-    co_await rf::waitSeconds(kBlinkWait);
-  }
-  if (sprite) sprite->setVisible(true);
-  invuneravel = false;
-}
+rf::Routine NaveController::Piscar() { return piscada.piscar(invuneravel); }

@@ -32,6 +32,7 @@
 #include "platform/Routine.h"
 #include "platform/Sound.h"
 #include "platform/Ui.h"
+#include "run/Piscada.h"
 
 namespace rf {
 template <class T>
@@ -69,6 +70,7 @@ class NaveController : public rf::Component {
   float lifeAcaba = 0;  // current ship life
   bool invuneravel = false;
   rf::Transform* transformAtual = nullptr;  // its own transform, for the height tests
+  Piscada piscada;                          // the blink of `sprite`
 
   static void describe(rf::TypeBuilder<NaveController>& d);
 
@@ -81,8 +83,8 @@ class NaveController : public rf::Component {
   // life destroys the ship. Called by CurpirFogo. A damage that is not finite
   // is ignored.
   virtual void DiminuirVida(float vida);
-  // The blink: invulnerable for seven waits of 0.1 game seconds, the sprite
-  // hidden and shown in turn, shown at the end.
+  // The blink (Piscada): invulnerable for seven waits of 0.1 game seconds,
+  // the sprite hidden and shown in turn, shown at the end.
   rf::Routine Piscar();
 
   void onCreate() override;

@@ -53,7 +53,6 @@ constexpr float kRunningGravity = 5;
 constexpr float kHazardDamage = 500;
 constexpr float kPopupAhead = 3;
 constexpr double kPopupSeconds = 2;
-constexpr double kBlinkWait = 0.1;
 constexpr int kFlying = 13;
 constexpr float kBandBottom = 6.5f;
 constexpr float kBandTop = 15.14f;
@@ -93,6 +92,11 @@ void PlayerController::describe(rf::TypeBuilder<PlayerController>& d) {
 void PlayerController::religarFileiras() {
   for (int row : kRows)
     if (!rf::layerCollides(kRunner, row)) rf::setLayerCollision(kRunner, row, true);
+}
+
+rf::Sprite* PlayerController::pose(const char* child) const {
+  rf::GameObject* o = gameObject().findChild(child);
+  return o ? o->getComponent<rf::Sprite>() : nullptr;
 }
 
 bool PlayerController::flag(const char* name) const { return Anim && Anim->getBool(name); }
@@ -139,6 +143,7 @@ void PlayerController::onCreate() {
   Life = lifeAcaba;
   if (lifeAcaba <= 0) lifeAcaba = Life = StoredKeys::vidaPlayerFallback;
   sprite = getComponent<rf::Sprite>();
+  piscada.poses({sprite.get(), pose("Salto"), pose("Morto")});
   invuneravel = false;
   mostrarMoedas();
 }
@@ -324,7 +329,7 @@ void PlayerController::DiminuirVida(float dano) {
     } else {
       lifeAcaba = 0;
       stopAllRoutines();
-      if (sprite) sprite->setVisible(true);
+      piscada.mostrar(true);
       invuneravel = false;
     }
   }
@@ -338,20 +343,8 @@ void PlayerController::verificarMorte() {
   if (Anim) Anim->setBool("Dead", true);
   // The blink and the landing routine end with the run.
   stopAllRoutines();
-  if (sprite) sprite->setVisible(true);
+  piscada.mostrar(true);
   invuneravel = false;
 }
 
-rf::Routine PlayerController::Piscar() {
-  invuneravel = true;
-  if (sprite) sprite->setVisible(false);
-  co_await rf::waitSeconds(kBlinkWait);
-  // Six more waits: shown, hidden, shown, hidden, shown, hidden.
-  for (int i = 0; i < 6; ++i) {
-    if (sprite) sprite->setVisible(i % 2 == 0);
-    co_await rf::waitSeconds(kBlinkWait);
-  }
-  if (sprite) sprite->setVisible(true);
-  invuneravel = false;
-  c = true;
-}
+rf::Routine PlayerController::Piscar() { return piscada.piscar(invuneravel, &c); }

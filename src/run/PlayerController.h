@@ -43,6 +43,7 @@
 #include "platform/Ref.h"
 #include "platform/Routine.h"
 #include "platform/Ui.h"
+#include "run/Piscada.h"
 
 namespace rf {
 template <class T>
@@ -78,6 +79,9 @@ class PlayerController : public rf::Component {
   // ---- state ----
   rf::Ref<rf::Body> PlayerRgb;  // the object's own body, taken at creation
   int layer2 = 9;               // the row last dropped through (9: none yet)
+  // The blink's poses: the own sprite and those of the children "Salto"
+  // (in the air) and "Morto" (dead), whichever the animation shows.
+  Piscada piscada;
 
   static void describe(rf::TypeBuilder<PlayerController>& d);
 
@@ -103,8 +107,8 @@ class PlayerController : public rf::Component {
   rf::Routine Des();
   // Takes `vida` life unless invulnerable; then the death check and the bar.
   void DiminuirVida(float vida);
-  // The blink: seven waits of 0.1 game seconds, invulnerable meanwhile, the
-  // sprite hidden and shown in turn; at the end c is set.
+  // The blink (Piscada): seven waits of 0.1 game seconds, invulnerable
+  // meanwhile, every pose hidden and shown in turn; at the end c is set.
   rf::Routine Piscar();
 
   // Switches collisions between the runner (8) and each row (9, 10, 11, 14)
@@ -118,6 +122,7 @@ class PlayerController : public rf::Component {
 
  private:
   bool flag(const char* name) const;
+  rf::Sprite* pose(const char* child) const;
   void verificarMorte();
   void atualizarBarra();
   void mostrarMoedas();

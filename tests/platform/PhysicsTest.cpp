@@ -245,6 +245,42 @@ TEST_F(PhysicsTest, AnAreaCarriedByAMovingBodyEntersStaysAndLeavesStepByStep) {
   EXPECT_NEAR(sensor.transform().position().x, -3.05f + 4.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AnObjectWithTwoCollidersMeetsAnotherOncePerStep) {
+  // The runner's object carries a solid capsule and a trigger area, both
+  // over the fire area and the coin; the fire area is a trigger with two
+  // boxes of its own. Each object pair is one contact.
+  GameObject& mover = object("Runner", {-3, 0});
+  body(mover, Kind::Kinematic).setVelocity({5, 0});
+  mover.addComponent<CapsuleCollider>().setSize({0.5f, 1});
+  box(mover, {0.6f, 1}, true);
+  log(mover);
+  GameObject& fire = object("Fire", {0, 0});
+  box(fire, {1, 1}, true);
+  box(fire, {1, 0.5f}, true);
+  log(fire);
+  GameObject& coin = object("Coin", {0.5f, 0});
+  auto& round = coin.addComponent<CircleCollider>();
+  round.setRadius(0.3f);
+  round.setTrigger(true);
+  log(coin);
+  std::map<std::string, int> calls;
+  for (int k = 0; k < 80; ++k) {
+    step();
+    std::map<std::string, int> once;
+    for (const std::string& c : takeJournal()) {
+      ++calls[c];
+      EXPECT_EQ(++once[c], 1) << c << " twice in step " << k;
+    }
+  }
+  for (const char* c :
+       {"Fire: enter Runner", "Runner: enter Fire", "Fire: leave Runner", "Runner: leave Fire",
+        "Coin: enter Runner", "Runner: enter Coin", "Coin: leave Runner", "Runner: leave Coin"})
+    EXPECT_EQ(calls[c], 1) << c;
+  EXPECT_GT(calls["Fire: stay Runner"], 5);
+  EXPECT_EQ(calls["Fire: stay Runner"], calls["Runner: stay Fire"]);
+  EXPECT_EQ(calls.count("Fire: enter Coin"), 0u) << "neither side belongs to a body";
+}
+
 TEST_F(PhysicsTest, ManyPairsComeAndGoEachExactlyOnce) {
   // A 10 m area sweeps over 300 coins 0.1 m apart: some 100 pairs stand at
   // any time while others begin and end every step.

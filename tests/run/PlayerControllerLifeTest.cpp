@@ -168,7 +168,13 @@ std::string runs(const std::string& frames) {
   return out;
 }
 
+// In the air too: the jump pose is a child sprite, and it blinks with the
+// runner's own.
 TEST_F(RunnerLife, BlinkHidesAndShowsThroughSevenWaitsOfATenthOfASecond) {
+  rf::GameObject* salto = playerObject->findChild("Salto");
+  ASSERT_NE(salto, nullptr);
+  salto->setActive(true);
+  const rf::Sprite* pose = salto->getComponent<rf::Sprite>();
   player->DiminuirVida(100);
   std::string seen = sprite->visible ? "S" : "H";
   int invulnerableFrames = 0;
@@ -176,6 +182,7 @@ TEST_F(RunnerLife, BlinkHidesAndShowsThroughSevenWaitsOfATenthOfASecond) {
     if (PlayerController::invuneravel) ++invulnerableFrames;
     blinkFrames(1);
     seen += sprite->visible ? "S" : "H";
+    EXPECT_EQ(pose->visible, sprite->visible) << "frame " << i;
   }
   // Hidden at the hit, then shown and hidden in turn, each for one wait.
   EXPECT_EQ(seen, "HHSSHHSSHHSSHHSSS");
