@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
+#include "app/FocusPause.h"
 #include "app/Session.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
@@ -14,52 +14,6 @@
 namespace rf {
 
 namespace {
-
-// Pausing when the window loses focus: the game's own pause operation when
-// the scene has one and it pauses (it shows the pause panel, and the player
-// resumes from it), otherwise time scale 0 until the focus comes back.
-class FocusPause {
- public:
-  void focusLost(World& w) {
-    if (paused_ || w.time().timeScale == 0) return;  // frozen already: paused, or a video shows
-    // The game may refuse (its game-over screen has no pause): then time stops all the same.
-    if (callGamePause(w) && w.time().timeScale == 0) return;
-    saved_ = w.time().timeScale;
-    w.time().timeScale = 0;
-    paused_ = true;
-  }
-  void focusGained(World& w) {
-    if (!paused_) return;
-    paused_ = false;
-    if (w.time().timeScale == 0) w.time().timeScale = saved_;
-  }
-
- private:
-  static bool callGamePause(World& w) {
-    const TypeDesc* type = TypeRegistry::instance().find("ControlarGUI");
-    Component* c = type ? w.findComponent(*type) : nullptr;
-    const OpDesc* op = c ? c->type().op("Pause") : nullptr;
-    if (!op || op->arg != ArgKind::None) return false;
-    op->call(*c, OpArg{});
-    return true;
-  }
-  bool paused_ = false;
-  double saved_ = 1;
-};
-
-// The window's picture changed size: every main camera that fits itself to
-// the screen (the game's AspectCamera) fits again, so a 16:9 window made 4:3
-// or 21:9 gets its bars at once instead of a stretched picture.
-void refitCameras(World& w) {
-  static std::vector<GameObject*> cameras;
-  const TypeDesc* type = TypeRegistry::instance().find("AspectCamera");
-  const OpDesc* op = type ? type->op("RescaleCamera") : nullptr;
-  if (!op || op->arg != ArgKind::None) return;
-  cameras.clear();
-  w.findObjectsWithTag("MainCamera", cameras);
-  for (GameObject* c : cameras)
-    if (Component* fit = c->getComponent(*type)) op->call(*fit, OpArg{});
-}
 
 // The settings screen's changes: applied to the sound, the window and the
 // keyboard at once, and written into the settings file.

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/FocusPause.h"
 #include "app/Session.h"
 #include "platform/Drawing.h"
 #include "platform/Input.h"
 #include "platform/PlayerPrefs.h"
 #include "platform/SettingsStore.h"
-#include "platform/TypeInfo.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlFrontEnd.h"
 
@@ -51,49 +51,25 @@ class IndexedDbFileOps final : public SettingsStore::FileOps {
   static SettingsStore::FileOps& real() { return SettingsStore::posixFileOps(); }
 };
 
-// The game's own pause when the page loses focus (the pause panel shows),
-// else time scale 0 until it comes back; as on the desktop.
-class FocusPause {
- public:
-  void focusLost(World& w) {
-    if (paused_ || w.time().timeScale == 0) return;
-    if (callGamePause(w) && w.time().timeScale == 0) return;
-    saved_ = w.time().timeScale;
-    w.time().timeScale = 0;
-    paused_ = true;
-  }
-  void focusGained(World& w) {
-    if (!paused_) return;
-    paused_ = false;
-    if (w.time().timeScale == 0) w.time().timeScale = saved_;
-  }
-
- private:
-  static bool callGamePause(World& w) {
-    const TypeDesc* type = TypeRegistry::instance().find("ControlarGUI");
-    Component* c = type ? w.findComponent(*type) : nullptr;
-    const OpDesc* op = c ? c->type().op("Pause") : nullptr;
-    if (!op || op->arg != ArgKind::None) return false;
-    op->call(*c, OpArg{});
-    return true;
-  }
-  bool paused_ = false;
-  double saved_ = 1;
-};
-
-// The settings screen's volumes, applied and written into the settings
-// file; the page has no fullscreen of the game's own (the browser's is the
-// player's).
+// The settings screen's changes: volumes and keys applied and written into
+// the settings file; the page has no fullscreen of the game's own (the
+// browser's is the player's).
 class WebPrefs final : public PlayerPrefs {
  public:
   WebPrefs(SdlFrontEnd& sdl, std::filesystem::path file) : sdl_(sdl), file_(std::move(file)) {}
 
  protected:
-  void changed() override {
-    sdl_.setVolumes(musicVolume(), effectsVolume());
+  void changed(const Bindings::Button* button) override {
     std::string error;
-    if (!SdlFrontEnd::saveVolumes(file_, musicVolume(), effectsVolume(), error))
-      std::fprintf(stderr, "runfire: %s\n", error.c_str());
+    if (button) {
+      sdl_.setBindings(bindings());
+      if (!SdlFrontEnd::saveButton(file_, *button, error))
+        std::fprintf(stderr, "runfire: %s\n", error.c_str());
+    } else {
+      sdl_.setVolumes(musicVolume(), effectsVolume());
+      if (!SdlFrontEnd::saveVolumes(file_, musicVolume(), effectsVolume(), error))
+        std::fprintf(stderr, "runfire: %s\n", error.c_str());
+    }
     persist();
   }
 
@@ -113,6 +89,7 @@ class Page final : public FrontEnd {
       session_.settings().flush();
     }
     if (e.focusGained) pause_.focusGained(session_.world());
+    if (e.resized) refitCameras(session_.world());
     return !e.closed;
   }
   double realFrameTime() override { return sdl_.realFrameTime(); }
