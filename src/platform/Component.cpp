@@ -56,6 +56,4 @@ bool callOperation(GameObject& target, std::string_view type, std::string_view o
   return callWith(target, type, operation, ArgKind::Float, OpArg{arg});
 }
 
-size_t registeredTypeCount() { return TypeRegistry::instance().all().size(); }
-
 }  // namespace rf

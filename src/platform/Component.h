@@ -17,11 +17,8 @@
 //   static void describe(rf::TypeBuilder<T>&);
 // and registered by its own .cpp with RF_COMPONENT(T) (see Describe.h).
 
-#include <cstdint>
 #include <string_view>
-#include <type_traits>
 #include <typeindex>
-#include <vector>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
@@ -83,10 +80,8 @@ class Component {
   friend class GameObject;
   friend class RoutineScheduler;
   friend class HookLists;
-  friend uint32_t componentTypeId(const Component& c) { return c.typeId_; }
   GameObject* object_ = nullptr;
   const TypeDesc* type_ = nullptr;
-  uint32_t typeId_ = 0;  // type_->id, kept here for getComponent's test
   HandleId id_;
   bool enabled_ = true;
   bool created_ = false;
@@ -107,38 +102,6 @@ const TypeDesc& typeOf() {
 template <class T>
 T& GameObject::addComponent() {
   return static_cast<T&>(addComponent(typeOf<T>()));
-}
-
-// The C++ type of a component is fixed by its type description (a
-// description makes one C++ type), so whether a component is a T is asked of
-// dynamic_cast once per description and kept, by description id: finding
-// components costs no cast in steady play (the bot and the logic search many
-// objects every frame). Room for every type registered at start is made on
-// the first search for a T.
-uint32_t componentTypeId(const Component& c);  // 0 for a component made outside the registry
-size_t registeredTypeCount();
-
-template <class T>
-T* GameObject::getComponent() const {
-  if constexpr (std::is_base_of_v<Component, T>) {
-    static std::vector<int8_t> isT(registeredTypeCount() + 1, 0);  // 0 unknown, 1 yes, -1 no
-    for (auto& c : components_) {
-      const uint32_t id = componentTypeId(*c);
-      if (id == 0) {
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        continue;
-      }
-      if (id >= isT.size()) isT.resize(id + 1, 0);  // a type registered later (tests)
-      int8_t& known = isT[id];
-      if (known == 0) known = dynamic_cast<T*>(c.get()) ? 1 : -1;
-      if (known > 0) return static_cast<T*>(c.get());
-    }
-    return nullptr;
-  } else {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
-  }
 }
 
 // Calls the operation `operation` (registered by the type's describe()) of

@@ -194,7 +194,6 @@ Component& GameObject::addComponent(const TypeDesc& type) {
   std::unique_ptr<Component> c = type.create();
   c->object_ = this;
   c->type_ = &type;
-  c->typeId_ = type.id;
   c->id_ = handles().acquire(c.get());
   Component& ref = *c;
   components_.push_back(std::move(c));

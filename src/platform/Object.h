@@ -124,9 +124,12 @@ class GameObject {
   const Transform& transform() const { return transform_; }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-  // The first component that is a T (T or derived from it), or null.
   template <class T>
-  T* getComponent() const;
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
   template <class T>
   T* getComponentInChildren() const {
     if (auto* t = getComponent<T>()) return t;

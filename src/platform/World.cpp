@@ -152,7 +152,6 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
         std::unique_ptr<Component> c = sc->type_->create();
         c->object_ = &o;
         c->type_ = sc->type_;
-        c->typeId_ = sc->typeId_;
         c->id_ = handles().acquire(c.get());
         c->enabled_ = sc->enabled_;
         m.components.emplace(sc.get(), c.get());
