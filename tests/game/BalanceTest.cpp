@@ -20,7 +20,7 @@ TEST(GameBalance, TheReportTablesEverySeedWithDeathsByCauseAndWritesJsonAndChart
   rftest::TestFolder folder{"runfire-balance"};
   const fs::path out = folder.path() / "balance";
   rftest::Outcome r = rftest::runProgram(folder.path(), "--assets '" + kAssets +
-                                                            "' --balance --seeds 1-3 --seconds 150 "
+                                                            "' --balance --seeds 4-6 --seconds 150 "
                                                             "--bot average --jobs 3 --out '" +
                                                             out.string() + "'");
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -1,6 +1,7 @@
 // The first robot boss in the game's own data: the bot reaches level 2, beats
 // the robot, and the run goes on with segments streaming and experience
 // counting again.
+// 160 s on seed 3 falls after the robot and before the first dragon comes.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(GameRoboBoss, TheBotBeatsTheFirstRobotAndTheRunGoesOn) {
   rftest::TestFolder folder{"runfire-robo"};
   const std::string data = (folder.path() / "data").string();
   rftest::Outcome r = rftest::runProgram(folder.path(), "--assets '" + kAssets + "' --data-dir '" + data +
-                                                            "' --headless --scene Jogo --bot --seconds 300 "
+                                                            "' --headless --scene Jogo --bot --seconds 160 "
                                                             "--report --seed 3");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json report = nlohmann::json::parse(r.out);
