@@ -93,9 +93,35 @@ RecordingSoundBackend& recordingSoundBackend() {
   return r;
 }
 
+namespace {
+// With a back end installed, sources talk to both it and the recorder, so
+// the recorder's counts (the run report's "sound") are the same whatever
+// plays the sound: headless, the window or the browser.
+class BothBackends final : public SoundBackend {
+ public:
+  void play(const SoundEvent& e) override {
+    installedBackend()->play(e);
+    recordingSoundBackend().play(e);
+  }
+  void stop(const SoundEvent& e) override {
+    installedBackend()->stop(e);
+    recordingSoundBackend().stop(e);
+  }
+  void change(const SoundEvent& e) override {
+    installedBackend()->change(e);
+    recordingSoundBackend().change(e);
+  }
+  void setMusicDucked(bool ducked) override {
+    installedBackend()->setMusicDucked(ducked);
+    recordingSoundBackend().setMusicDucked(ducked);
+  }
+};
+}  // namespace
+
 SoundBackend& soundBackend() {
-  SoundBackend* b = installedBackend();
-  return b ? *b : recordingSoundBackend();
+  static BothBackends both;
+  if (!installedBackend()) return recordingSoundBackend();
+  return both;
 }
 
 void installSoundBackend(SoundBackend* backend) { installedBackend() = backend; }

@@ -130,8 +130,10 @@ class RecordingSoundBackend : public SoundBackend {
   bool ducked_ = false;
 };
 
-// The back end sources talk to. installSoundBackend(nullptr) restores the
-// built-in recording one. The installed object must outlive its installation;
+// The back end sources talk to: the built-in recorder alone, or the
+// installed back end and the recorder (which keeps counting plays for the
+// run report on every target). installSoundBackend(nullptr) leaves the
+// recorder alone. The installed object must outlive its installation;
 // do not switch back ends while sources are playing on the old one (they are
 // not restarted on the new one).
 SoundBackend& soundBackend();

@@ -183,7 +183,9 @@ TEST_F(SoundTest, ClipOfKnownLengthEndsByItselfFasterAtHigherPitch) {
   EXPECT_TRUE(s.isPlaying());
 }
 
-TEST_F(SoundTest, InstalledBackEndReceivesEventsUntilRemoved) {
+// The recorder hears everything, installed back end or not: the run report
+// counts plays the same way headless, in the window and in the browser.
+TEST_F(SoundTest, InstalledBackEndReceivesEventsUntilRemovedAndTheRecorderAll) {
   struct Counting : SoundBackend {
     int plays = 0, stops = 0, changes = 0;
     void play(const SoundEvent&) override { ++plays; }
@@ -201,7 +203,9 @@ TEST_F(SoundTest, InstalledBackEndReceivesEventsUntilRemoved) {
   EXPECT_EQ(counting.plays, 2);
   EXPECT_EQ(counting.stops, 1);
   EXPECT_EQ(counting.changes, 1);
-  EXPECT_EQ(recorder().events().size(), 1u);  // only the play after removal
+  EXPECT_EQ(recorder().events().size(), 5u);
+  EXPECT_EQ(recorder().playCount("motor"), 2);
+  EXPECT_EQ(recorder().playCount("coin"), 1);
 }
 
 TEST_F(SoundTest, RecordingIsCappedButCountsStayExact) {
