@@ -80,7 +80,19 @@ void BM_ResumeCostVersusVirtualCall(benchmark::State& state) {
                        },
                        2000) /
                    kRoutines;
+  // A bare C++20 resume of the same routines, with no scheduler.
+  std::vector<std::coroutine_handle<Routine::promise_type>> bare;
+  for (int i = 0; i < kRoutines; ++i) bare.push_back(w.forever().release());
+  double perBare = secondsOf(
+                       [&] {
+                         for (auto h : bare) h.resume();
+                         benchmark::ClobberMemory();
+                       },
+                       2000) /
+                   kRoutines;
+  for (auto h : bare) h.destroy();
   for (auto _ : state) benchmark::DoNotOptimize(perResume);
+  state.counters["bare_resume_ns"] = perBare * 1e9;
   state.counters["resume_ns"] = perResume * 1e9;
   state.counters["virtual_call_ns"] = perCall * 1e9;
   state.counters["resume_over_virtual_call"] = perResume / perCall;
