@@ -71,10 +71,26 @@ void RoutineScheduler::resume(uint32_t index, uint64_t seq, Waiter* place) {
   auto h = hot_[index].h;
   hot_[index].kind = WaitKind::None;
   hot_[index].flags |= kRunning;
+  tRequestedWait.kind = WaitKind::None;
   h.resume();
+  const WaitKind kind = tRequestedWait.kind;
   Hot& s = hot_[index];  // the slots may have grown meanwhile
   s.flags &= ~kRunning;
-  if (h.done() || (s.flags & kStopRequested)) {
+  // The common case, a next-frame wait resumed from the frame list into
+  // another, stays here; the rest is settled apart.
+  if (kind == WaitKind::NextFrame && place && !(s.flags & kStopRequested) && !h.done()) {
+    s.kind = kind;
+    s.frameMark = static_cast<uint16_t>(time_.frameCount);
+    return;
+  }
+  settle(index, seq, place);
+}
+
+void RoutineScheduler::settle(uint32_t index, uint64_t seq, Waiter* place) {
+  const WaitRequest wait = tRequestedWait;
+  tRequestedWait.kind = WaitKind::None;  // for a routine that started this one
+  Hot& s = hot_[index];
+  if (s.h.done() || (s.flags & kStopRequested)) {
     if (place) {
       place->generation = 0;
       listedDropped_ = true;
@@ -82,14 +98,13 @@ void RoutineScheduler::resume(uint32_t index, uint64_t seq, Waiter* place) {
     finish(index);
     return;
   }
-  const WaitRequest& wait = h.promise().wait;
   s.kind = wait.kind;
   switch (wait.kind) {
     case WaitKind::NextFrame:
       s.frameMark = static_cast<uint16_t>(time_.frameCount);
       break;
     case WaitKind::Routine:
-      cold_[index].other = wait.other;
+      cold_[index].other = wait.awaited();
       break;
     case WaitKind::None:
       break;
@@ -193,21 +208,6 @@ void RoutineScheduler::popDue(std::vector<Timed>& heap, double now) {
   }
 }
 
-bool RoutineScheduler::listedReady(const Waiter& w) const {
-  const Hot& s = hot_[w.index];
-  if (s.flags & kRunning) return false;
-  switch (s.kind) {
-    case WaitKind::NextFrame:
-      return s.frameMark != static_cast<uint16_t>(time_.frameCount);
-    case WaitKind::Routine:
-      return !isRunning(cold_[w.index].other);
-    case WaitKind::None:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void RoutineScheduler::mergeIncoming() {
   if (incoming_.empty()) return;
   if (!std::is_sorted(incoming_.begin(), incoming_.end(), bySeq<Waiter, Waiter>))
@@ -275,19 +275,27 @@ void RoutineScheduler::runFramePass() {
   // adds waits for the next one.
   const size_t nl = listed_.size(), nr = ready_.size(), nd = delayed_.size();
   size_t il = 0, ir = 0, id = 0;
+  const uint16_t mark = static_cast<uint16_t>(time_.frameCount);
   for (;;) {
-    const uint64_t sl = il < nl ? listed_[il].seq : kNone;
     const uint64_t sr = ir < nr ? ready_[ir].seq : kNone;
     const uint64_t sd = id < nd ? delayed_[id].seq : kNone;
-    if (sl < sr && sl < sd) {
-      Waiter& w = listed_[il++];
-      if (!current(w)) {
+    const uint64_t bound = std::min(sr, sd);
+    // The frame list up to the next timer or delayed call, walked in place.
+    for (; il < nl && listed_[il].seq < bound; ++il) {
+      Waiter& w = listed_[il];
+      const Hot& s = hot_[w.index];
+      if (s.generation != w.generation) {
         w.generation = 0;
         listedDropped_ = true;
-      } else if (listedReady(w)) {
-        resume(w.index, w.seq, &w);
+        continue;
       }
-    } else if (sr < sd) {
+      if (s.flags & kRunning) continue;
+      const bool ready = s.kind == WaitKind::NextFrame ? s.frameMark != mark
+                         : s.kind == WaitKind::Routine ? !isRunning(cold_[w.index].other)
+                                                       : s.kind == WaitKind::None;
+      if (ready) resume(w.index, w.seq, &w);
+    }
+    if (sr < sd) {
       const Waiter w = ready_[ir++];
       if (current(w) && !(hot_[w.index].flags & kRunning)) resume(w.index, w.seq);
     } else if (sd != kNone) {
@@ -298,7 +306,7 @@ void RoutineScheduler::runFramePass() {
         if (p) d.op->call(*static_cast<Component*>(p), OpArg{});
       }
       ++id;
-    } else {
+    } else if (il >= nl) {
       break;
     }
   }

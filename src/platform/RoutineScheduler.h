@@ -121,9 +121,9 @@ class RoutineScheduler {
 
   // place: the routine's entry in the frame list, when resumed from there.
   void resume(uint32_t index, uint64_t seq, Waiter* place = nullptr);
+  void settle(uint32_t index, uint64_t seq, Waiter* place);
   void finish(uint32_t index);
   bool current(const Waiter& w) const { return hot_[w.index].generation == w.generation; }
-  bool listedReady(const Waiter& w) const;
   void pushTimed(std::vector<Timed>& heap, double at, const Waiter& w);
   void popDue(std::vector<Timed>& heap, double now);
   void dropStale(std::vector<Timed>& heap, uint32_t& stale);
