@@ -128,17 +128,22 @@ void SdlPainter::paint(const DrawList& list, double gameSeconds) {
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-
   SDL_FRect vp = map_.rect(list.viewportPixels());
   SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
                 static_cast<int>(std::lround(vp.x + vp.w)) - static_cast<int>(std::lround(vp.x)),
                 static_cast<int>(std::lround(vp.y + vp.h)) - static_cast<int>(std::lround(vp.y))};
-  if (list.hasCamera()) {
-    SDL_Color c = colourOf(list.clearColor());
+  const SDL_Color c = colourOf(list.clearColor());
+  if (list.hasCamera() && clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= outW && clip.y + clip.h >= outH) {
+    // No bars: one fill of the clear colour instead of black and then it.
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderFillRect(renderer_, &clip);
+    SDL_RenderClear(renderer_);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (list.hasCamera()) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_RenderFillRect(renderer_, &clip);
+    }
   }
 
   clipped_ = false;
