@@ -67,7 +67,7 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
   return handle;
 }
 
-void RoutineScheduler::resume(uint32_t index, uint64_t seq, Waiter* place) {
+[[gnu::always_inline]] inline void RoutineScheduler::resume(uint32_t index, uint64_t seq, Waiter* place) {
   auto h = hot_[index].h;
   hot_[index].kind = WaitKind::None;
   hot_[index].flags |= kRunning;
