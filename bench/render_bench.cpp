@@ -73,8 +73,8 @@ struct Target {
     name = label;
     window = SDL_CreateWindow(label, 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
     if (!window) return error = SDL_GetError(), false;
-    renderer = software ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)
-                        : SDL_CreateRenderer(window, -1, 0);
+    renderer =
+        software ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : SDL_CreateRenderer(window, -1, 0);
     if (!renderer) return error = SDL_GetError(), false;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) driver = info.name;

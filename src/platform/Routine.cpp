@@ -35,7 +35,7 @@ struct Pool {
   ~Pool() {
     while (chunks) {
       Chunk* n = chunks->next;
-      ::operator delete(chunks, std::align_val_t{kLine});
+      ::operator delete (chunks, std::align_val_t{kLine});
       chunks = n;
     }
   }
@@ -43,7 +43,7 @@ struct Pool {
   void grow(std::size_t cls) {
     const std::size_t size = cls * kStep;
     const std::size_t blocks = std::max<std::size_t>(8, kChunkBytes / size);
-    auto* mem = static_cast<char*>(::operator new(kLine + blocks * size, std::align_val_t{kLine}));
+    auto* mem = static_cast<char*>(::operator new (kLine + blocks * size, std::align_val_t{kLine}));
     auto* chunk = reinterpret_cast<Chunk*>(mem);
     chunk->next = chunks;
     chunks = chunk;

@@ -135,9 +135,9 @@ class RoutineScheduler {
   std::vector<Hot> hot_;  // by slot
   std::vector<Cold> cold_;
   std::vector<uint32_t> free_;
-  std::vector<Waiter> listed_;    // the frame list, by seq
-  std::vector<Waiter> incoming_;  // to join it at the next frame pass
-  bool listedDropped_ = false;    // entries of it to drop after the pass
+  std::vector<Waiter> listed_;                  // the frame list, by seq
+  std::vector<Waiter> incoming_;                // to join it at the next frame pass
+  bool listedDropped_ = false;                  // entries of it to drop after the pass
   std::vector<Timed> gameTimers_, realTimers_;  // min-heaps by `at`
   uint32_t staleGame_ = 0, staleReal_ = 0;      // entries of ended routines in them, at most
   std::vector<Framed> endOfFrame_;

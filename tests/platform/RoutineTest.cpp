@@ -247,8 +247,8 @@ TEST_F(RoutineTest, AStoppedRoutinesWaitDoesNotWakeTheOneInItsPlace) {
   for (int kind = 0; kind < 5; ++kind) {
     host.steps.clear();
     RoutineHandle endsSoon = host.startRoutine(host.ticker(1));
-    const WaitAwaiter waits[] = {nextFrame(), endOfFrame(), waitSeconds(0.02), waitRealSeconds(0.02),
-                                 operator co_await(endsSoon)};
+    const WaitAwaiter waits[] = {nextFrame(), endOfFrame(), waitSeconds(0.02),
+                                 waitRealSeconds(0.02), operator co_await(endsSoon)};
     RoutineHandle gone = host.startRoutine(host.once(waits[kind], "gone"));
     host.stopRoutine(gone);
     host.startRoutine(host.loop(waitSeconds(0.05), "next", 1));

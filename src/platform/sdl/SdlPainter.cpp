@@ -376,7 +376,7 @@ SDL_Texture* SdlPainter::scaledFrame(PictureId id, const Texture& t, SDL_Rect sr
     for (int x = 0; x < w; ++x) {
       int sx = static_cast<int>((2LL * x + 1) * src.w / (2LL * w));
       if (flipX) sx = src.w - 1 - sx;
-      const uint32_t v = row[sx];                // 0xRRGGBBAA
+      const uint32_t v = row[sx];               // 0xRRGGBBAA
       out[x] = (v >> 8) | ((v & 0xffu) << 24);  // 0xAARRGGBB
     }
   }

@@ -111,8 +111,8 @@ class SdlPainter {
     int slice[4] = {0, 0, 0, 0};        // left, top, right, bottom
     PictureId looks[4] = {0, 0, 0, 0};  // by UiLook - 1: Normal, Hover, Pressed, Disabled
     bool sliced() const { return slice[0] || slice[1] || slice[2] || slice[3]; }
-    bool opaque = false;            // no pixel of any frame is translucent
-    std::vector<uint32_t> rgba;     // the image, kept on software renderers to scale from
+    bool opaque = false;         // no pixel of any frame is translucent
+    std::vector<uint32_t> rgba;  // the image, kept on software renderers to scale from
   };
   // A frame of a picture scaled to a whole-pixel size, for software renderers.
   struct Scaled {
@@ -138,7 +138,8 @@ class SdlPainter {
   // A copy of a frame of t into the whole-pixel rectangle dst, flipped.
   void copyFrame(PictureId id, const Texture& t, SDL_Rect src, const SDL_Rect& dst, bool flipX, bool flipY,
                  SDL_Color colour);
-  SDL_Texture* scaledFrame(PictureId id, const Texture& t, SDL_Rect src, int w, int h, bool flipX, bool flipY);
+  SDL_Texture* scaledFrame(PictureId id, const Texture& t, SDL_Rect src, int w, int h, bool flipX,
+                           bool flipY);
   void dropScaled(PictureId id);
   void sweepScaled();
   void paintLine(const DrawList& list, const DrawItem& item);
@@ -157,8 +158,8 @@ class SdlPainter {
   std::vector<int> indices_;
   bool software_ = false;
   Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;  // of the scaled frames: the output's
-  std::vector<std::vector<Scaled>> scaled_;    // by PictureId
-  std::vector<uint32_t> scratch_;              // a frame being scaled
+  std::vector<std::vector<Scaled>> scaled_;   // by PictureId
+  std::vector<uint32_t> scratch_;             // a frame being scaled
   uint64_t paints_ = 0;
   long keptPixels_ = 0, newPixels_ = 0;
   bool clipped_ = false;  // the world clip is set
