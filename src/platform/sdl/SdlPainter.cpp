@@ -39,6 +39,10 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlTextCache* text) : renderer_(r
   indices_.reserve(1536);
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr) {
+    const Uint32 f = SDL_GetWindowPixelFormat(window);
+    if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) opaqueFormat_ = f;
+  }
 }
 
 SdlPainter::~SdlPainter() {
@@ -380,7 +384,9 @@ SDL_Texture* SdlPainter::scaledFrame(PictureId id, const Texture& t, SDL_Rect sr
       out[x] = (v >> 8) | ((v & 0xffu) << 24);  // 0xAARRGGBB
     }
   }
-  SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  // 0xAARRGGBB is also xRGB with the alpha byte ignored.
+  const Uint32 format = t.opaque ? opaqueFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) return nullptr;
   SDL_UpdateTexture(tex, nullptr, scratch_.data(), w * 4);
   kept.push_back({tex, frame, w, h, flipX, flipY, paints_});

@@ -157,9 +157,11 @@ class SdlPainter {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   bool software_ = false;
-  Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;  // of the scaled frames: the output's
-  std::vector<std::vector<Scaled>> scaled_;   // by PictureId
-  std::vector<uint32_t> scratch_;             // a frame being scaled
+  // Of the scaled frames of opaque pictures: the window's when it is 32-bit
+  // xRGB or ARGB, so that they are copied as they are.
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  std::vector<std::vector<Scaled>> scaled_;  // by PictureId
+  std::vector<uint32_t> scratch_;            // a frame being scaled
   uint64_t paints_ = 0;
   long keptPixels_ = 0, newPixels_ = 0;
   bool clipped_ = false;  // the world clip is set
