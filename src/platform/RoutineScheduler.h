@@ -83,7 +83,8 @@ class RoutineScheduler {
  private:
   enum Flags : uint8_t { kLive = 1, kRunning = 2, kStopRequested = 4 };
   // What a resume reads and writes, kept apart from the rest so that a pass
-  // over many routines touches 16 bytes of each besides its coroutine frame.
+  // over many routines touches 16 bytes of each here and its 16-byte entry
+  // in the frame list besides its coroutine frame.
   struct Hot {
     std::coroutine_handle<Routine::promise_type> h;
     uint32_t generation = 0;
