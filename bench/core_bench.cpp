@@ -60,30 +60,57 @@ double secondsOf(auto&& f, int reps) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / reps;
 }
 
+// A resume is the cost of a world.frame with 10,000 routines waiting for the
+// next frame less that of the same frame of a world without them, per
+// routine. Beside it, measured in the same rounds: a bare C++20 resume of
+// 10,000 such routines with no scheduler, and the baseline, a call through a
+// vtable into another unit (CallTarget.h: made behind a factory in
+// CallTarget.cpp, without link-time optimisation, so the compiler here can
+// neither see the callee's type nor inline or drop the call; the disassembly
+// of the loop shows `call *(%rax)` per object). Each figure is the fastest
+// of several rounds, as the machine may be shared.
 void BM_ResumeCostVersusVirtualCall(benchmark::State& state) {
   constexpr int kRoutines = 10000;
-  World world;
-  Worker& w = world.createObject("W").addComponent<Worker>();
-  double empty = secondsOf([&] { world.frame(1.0 / 60); }, 200);
+  constexpr int kRounds = 15;
+  World idle, busy;
+  idle.createObject("W").addComponent<Worker>();
+  Worker& w = busy.createObject("W").addComponent<Worker>();
   for (int i = 0; i < kRoutines; ++i) w.startRoutine(w.forever());
-  world.frame(1.0 / 60);
-  double busy = secondsOf([&] { world.frame(1.0 / 60); }, 200);
-  double perResume = (busy - empty) / kRoutines;
+  idle.frame(1.0 / 60);
+  busy.frame(1.0 / 60);
 
-  // The baseline is a real indirect call into another unit (see CallTarget.h).
   std::vector<std::unique_ptr<rfbench::CallTarget>> objs;
   for (int i = 0; i < kRoutines; ++i) objs.push_back(rfbench::makeCallTarget());
-  double perCall = secondsOf(
-                       [&] {
-                         for (auto& o : objs) o->step();
-                         benchmark::ClobberMemory();
-                       },
-                       2000) /
-                   kRoutines;
+  std::vector<coro::coroutine_handle<Routine::promise_type>> bare;
+  for (int i = 0; i < kRoutines; ++i) bare.push_back(w.forever().release());
+
+  double idleFrame = 1e9, busyFrame = 1e9, perCall = 1e9, perBare = 1e9;
+  for (int r = 0; r < kRounds; ++r) {
+    idleFrame = std::min(idleFrame, secondsOf([&] { idle.frame(1.0 / 60); }, 50));
+    busyFrame = std::min(busyFrame, secondsOf([&] { busy.frame(1.0 / 60); }, 50));
+    perCall = std::min(perCall, secondsOf(
+                                    [&] {
+                                      for (auto& o : objs) o->step();
+                                      benchmark::ClobberMemory();
+                                    },
+                                    50) /
+                                    kRoutines);
+    perBare = std::min(perBare, secondsOf(
+                                    [&] {
+                                      for (auto h : bare) h.resume();
+                                      benchmark::ClobberMemory();
+                                    },
+                                    50) /
+                                    kRoutines);
+  }
+  for (auto h : bare) h.destroy();
+  const double perResume = (busyFrame - idleFrame) / kRoutines;
   for (auto _ : state) benchmark::DoNotOptimize(perResume);
   state.counters["resume_ns"] = perResume * 1e9;
+  state.counters["bare_resume_ns"] = perBare * 1e9;
   state.counters["virtual_call_ns"] = perCall * 1e9;
   state.counters["resume_over_virtual_call"] = perResume / perCall;
+  state.counters["bare_resume_over_virtual_call"] = perBare / perCall;
 }
 BENCHMARK(BM_ResumeCostVersusVirtualCall)->Iterations(1);
 

@@ -1,5 +1,6 @@
 #include "platform/Routine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,25 +10,48 @@ namespace rf {
 
 namespace {
 
-// Frames are carved in size classes of 64-byte steps up to 2 KiB; each class
-// keeps a free list threaded through the returned blocks.
-constexpr std::size_t kStep = 64;
-constexpr std::size_t kClasses = 32;
+// Frames are carved in size classes of 16-byte steps up to 2 KiB; each class
+// keeps a free list threaded through the returned blocks. Blocks come from
+// chunks aligned to a cache line, packed: the frames of routines started
+// together lie side by side, and a pass over many of them reads as few
+// lines as their size allows.
+constexpr std::size_t kStep = 16;
+constexpr std::size_t kClasses = 128;
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kChunkBytes = 16384;
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
+struct Chunk {
+  Chunk* next;
+};
+
 struct Pool {
   FreeBlock* heads[kClasses] = {};
+  Chunk* chunks = nullptr;
   std::size_t outstanding = 0;
   ~Pool() {
-    for (auto*& h : heads)
-      while (h) {
-        FreeBlock* n = h->next;
-        ::operator delete(h);
-        h = n;
-      }
+    while (chunks) {
+      Chunk* n = chunks->next;
+      ::operator delete (chunks, std::align_val_t{kLine});
+      chunks = n;
+    }
+  }
+  // Fills the free list of a class with a new chunk's blocks, lowest address first.
+  void grow(std::size_t cls) {
+    const std::size_t size = cls * kStep;
+    const std::size_t blocks = std::max<std::size_t>(8, kChunkBytes / size);
+    auto* mem = static_cast<char*>(::operator new (kLine + blocks * size, std::align_val_t{kLine}));
+    auto* chunk = reinterpret_cast<Chunk*>(mem);
+    chunk->next = chunks;
+    chunks = chunk;
+    for (std::size_t i = blocks; i-- > 0;) {
+      auto* b = reinterpret_cast<FreeBlock*>(mem + kLine + i * size);
+      b->next = heads[cls - 1];
+      heads[cls - 1] = b;
+    }
   }
 };
 
@@ -44,12 +68,10 @@ void* RoutinePool::allocate(std::size_t size) {
   std::size_t cls = (size + kStep - 1) / kStep;
   if (cls == 0 || cls > kClasses) return ::operator new(size);
   FreeBlock*& head = p.heads[cls - 1];
-  if (head) {
-    FreeBlock* b = head;
-    head = b->next;
-    return b;
-  }
-  return ::operator new(cls* kStep);
+  if (!head) p.grow(cls);
+  FreeBlock* b = head;
+  head = b->next;
+  return b;
 }
 
 void RoutinePool::deallocate(void* ptr, std::size_t size) noexcept {

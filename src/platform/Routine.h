@@ -43,16 +43,30 @@ class RoutinePool {
   static std::size_t outstanding();  // frames handed out and not yet returned
 };
 
+// A wait: what an awaiter asks for as its routine suspends.
 struct WaitRequest {
+  struct Other {
+    uint32_t index, generation;
+  };
   WaitKind kind = WaitKind::None;
-  double value = 0;  // seconds for the timed waits
-  RoutineHandle other;
+  union {
+    double value = 0;  // seconds, for the timed waits
+    Other other;       // the awaited routine, for WaitKind::Routine
+  };
+  RoutineHandle awaited() const { return {other.index, other.generation}; }
 };
+
+// The wait asked for by the routine that last suspended on this thread. The
+// awaiters below write it as their routine suspends; the scheduler sets it
+// to WaitKind::None before a resume and reads it as soon as the resume
+// returns, so a suspension that named no wait reads as None. Frames keep no
+// copy of it: a frame that fits a cache line keeps a pass over many
+// routines cheap.
+inline thread_local WaitRequest tRequestedWait;
 
 class Routine {
  public:
   struct promise_type {
-    WaitRequest wait;
     Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
@@ -81,17 +95,55 @@ class Routine {
   coro::coroutine_handle<promise_type> h_;
 };
 
+// Any wait, chosen at run time (a table of waits, a parameter).
 struct WaitAwaiter {
   WaitRequest request;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type> h) noexcept { h.promise().wait = request; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept { tRequestedWait = request; }
   void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter waitSeconds(double s) { return {{WaitKind::GameSeconds, s, {}}}; }
-inline WaitAwaiter waitRealSeconds(double s) { return {{WaitKind::RealSeconds, s, {}}}; }
-inline WaitAwaiter nextFrame() { return {{WaitKind::NextFrame, 0, {}}}; }
-inline WaitAwaiter endOfFrame() { return {{WaitKind::EndOfFrame, 0, {}}}; }
-inline WaitAwaiter operator co_await(RoutineHandle other) { return {{WaitKind::Routine, 0, other}}; }
+// The awaiters of the functions below: nothing for a frame wait, 8 bytes for
+// a timed or routine wait. Each converts to a WaitAwaiter.
+template <WaitKind K>
+struct FrameWait {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept { tRequestedWait.kind = K; }
+  void await_resume() const noexcept {}
+  operator WaitAwaiter() const { return {{K, {0}}}; }
+};
+
+template <WaitKind K>
+struct TimedWait {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept {
+    tRequestedWait.kind = K;
+    tRequestedWait.value = seconds;
+  }
+  void await_resume() const noexcept {}
+  operator WaitAwaiter() const { return {{K, {seconds}}}; }
+};
+
+struct RoutineWait {
+  RoutineHandle other;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept {
+    tRequestedWait.kind = WaitKind::Routine;
+    tRequestedWait.other = {other.index, other.generation};
+  }
+  void await_resume() const noexcept {}
+  operator WaitAwaiter() const {
+    WaitAwaiter a{{WaitKind::Routine, {0}}};
+    a.request.other = {other.index, other.generation};
+    return a;
+  }
+};
+
+inline TimedWait<WaitKind::GameSeconds> waitSeconds(double s) { return {s}; }
+inline TimedWait<WaitKind::RealSeconds> waitRealSeconds(double s) { return {s}; }
+inline FrameWait<WaitKind::NextFrame> nextFrame() { return {}; }
+inline FrameWait<WaitKind::EndOfFrame> endOfFrame() { return {}; }
+inline RoutineWait operator co_await(RoutineHandle other) { return {other}; }
 
 }  // namespace rf

@@ -2,20 +2,40 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/Component.h"
 #include "platform/TypeInfo.h"
 
 namespace rf {
 
+namespace {
+
+constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+// A heap is rebuilt without the entries of ended routines once there are this
+// many of them and they are at least half of it.
+constexpr uint32_t kStaleRebuild = 64;
+
+bool laterTimer(const auto& a, const auto& b) { return a.at > b.at; }
+bool bySeq(const auto& a, const auto& b) { return a.seq < b.seq; }
+
+}  // namespace
+
 RoutineScheduler::~RoutineScheduler() { clear(); }
 
 void RoutineScheduler::clear() {
-  for (auto& s : slots_)
-    if (s.live) {
-      s.live = false;
+  for (Hot& s : hot_)
+    if (s.flags & kLive) {
+      s.flags = 0;
       s.h.destroy();
     }
+  listed_.clear();
+  incoming_.clear();
+  listedDropped_ = false;
+  gameTimers_.clear();
+  realTimers_.clear();
+  staleGame_ = staleReal_ = 0;
+  endOfFrame_.clear();
 }
 
 RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
@@ -30,100 +50,125 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
     index = free_.back();
     free_.pop_back();
   } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
+    index = static_cast<uint32_t>(hot_.size());
+    hot_.emplace_back();
+    cold_.emplace_back();
     // Room for every slot to come back, made now: ending routines allocates nothing.
-    if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
+    if (free_.capacity() < hot_.capacity()) free_.reserve(hot_.capacity());
   }
-  Slot& s = slots_[index];
+  Hot& s = hot_[index];
   s.h = h;
-  s.owner = &owner;
   if (++s.generation == 0) s.generation = 1;
-  s.live = true;
-  s.running = false;
-  s.stopRequested = false;
-  s.seq = ++seq_;
+  s.flags = kLive;
+  s.kind = WaitKind::None;
+  cold_[index].owner = &owner;
   ++live_;
   ++owner.routineCount_;
   RoutineHandle handle{index, s.generation};
-  order_.push_back({index, s.generation});
-  resume(index);
+  resume(index, ++seq_);
   return handle;
 }
 
-void RoutineScheduler::resume(uint32_t index) {
-  auto h = slots_[index].h;
-  if (slots_[index].wait.kind == WaitKind::EndOfFrame) --endOfFrameWaiters_;
-  slots_[index].wait.kind = WaitKind::None;
-  slots_[index].running = true;
+[[gnu::always_inline]] inline void RoutineScheduler::resume(uint32_t index, uint64_t seq, Waiter* place) {
+  auto h = hot_[index].h;
+  hot_[index].kind = WaitKind::None;
+  hot_[index].flags |= kRunning;
+  tRequestedWait.kind = WaitKind::None;
   h.resume();
-  Slot& s = slots_[index];  // the vector may have grown meanwhile
-  s.running = false;
-  if (h.done() || s.stopRequested) {
+  const WaitKind kind = tRequestedWait.kind;
+  Hot& s = hot_[index];  // the slots may have grown meanwhile
+  s.flags &= ~kRunning;
+  // The common case, a next-frame wait resumed from the frame list into
+  // another, stays here; the rest is settled apart.
+  if (kind == WaitKind::NextFrame && place && !(s.flags & kStopRequested) && !h.done()) {
+    s.kind = kind;
+    s.frameMark = static_cast<uint16_t>(time_.frameCount);
+    return;
+  }
+  settle(index, seq, place);
+}
+
+void RoutineScheduler::settle(uint32_t index, uint64_t seq, Waiter* place) {
+  const WaitRequest wait = tRequestedWait;
+  tRequestedWait.kind = WaitKind::None;  // for a routine that started this one
+  Hot& s = hot_[index];
+  if (s.h.done() || (s.flags & kStopRequested)) {
+    if (place) {
+      place->generation = 0;
+      listedDropped_ = true;
+    }
     finish(index);
     return;
   }
-  s.wait = h.promise().wait;
-  switch (s.wait.kind) {
-    case WaitKind::GameSeconds:
-      s.wakeAt = time_.time + s.wait.value;
-      break;
-    case WaitKind::RealSeconds:
-      s.wakeAt = time_.realTime + s.wait.value;
-      break;
+  s.kind = wait.kind;
+  switch (wait.kind) {
     case WaitKind::NextFrame:
-      s.frameMark = time_.frameCount;
+      s.frameMark = static_cast<uint16_t>(time_.frameCount);
       break;
-    case WaitKind::EndOfFrame:
-      s.frameMark = time_.frameCount + (endOfFramePass_ ? 1 : 0);
-      ++endOfFrameWaiters_;
+    case WaitKind::Routine:
+      cold_[index].other = wait.awaited();
       break;
-    default:
+    case WaitKind::None:
       break;
+    default: {
+      const Waiter w{seq, index, s.generation};
+      if (place) {
+        place->generation = 0;
+        listedDropped_ = true;
+      }
+      if (wait.kind == WaitKind::GameSeconds)
+        pushTimed(gameTimers_, time_.time + wait.value, w);
+      else if (wait.kind == WaitKind::RealSeconds)
+        pushTimed(realTimers_, time_.realTime + wait.value, w);
+      else
+        endOfFrame_.push_back({time_.frameCount + (endOfFramePass_ ? 1 : 0), w});
+      return;
+    }
   }
+  if (!place) incoming_.push_back({seq, index, s.generation});
 }
 
 void RoutineScheduler::finish(uint32_t index) {
-  Slot& s = slots_[index];
-  if (!s.live) return;
-  if (s.wait.kind == WaitKind::EndOfFrame) --endOfFrameWaiters_;
-  s.wait.kind = WaitKind::None;
-  ended_ = true;
+  Hot& s = hot_[index];
+  if (!(s.flags & kLive)) return;
+  if (s.kind == WaitKind::GameSeconds) ++staleGame_;
+  if (s.kind == WaitKind::RealSeconds) ++staleReal_;
+  s.kind = WaitKind::None;
   auto h = s.h;
-  s.live = false;
+  s.flags = 0;
   s.h = nullptr;
   if (++s.generation == 0) s.generation = 1;
-  if (s.owner) --s.owner->routineCount_;
-  s.owner = nullptr;
+  Cold& c = cold_[index];
+  if (c.owner) --c.owner->routineCount_;
+  c.owner = nullptr;
   --live_;
   free_.push_back(index);
   h.destroy();
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle r) const {
-  return r.generation != 0 && r.index < slots_.size() && slots_[r.index].live &&
-         slots_[r.index].generation == r.generation;
+  return r.generation != 0 && r.index < hot_.size() && (hot_[r.index].flags & kLive) &&
+         hot_[r.index].generation == r.generation;
 }
 
 void RoutineScheduler::stop(RoutineHandle r) {
   if (!isRunning(r)) return;
-  Slot& s = slots_[r.index];
-  if (s.running)
-    s.stopRequested = true;
+  Hot& s = hot_[r.index];
+  if (s.flags & kRunning)
+    s.flags |= kStopRequested;
   else
     finish(r.index);
 }
 
 void RoutineScheduler::stopAll(Component& owner) {
-  for (uint32_t i = 0; i < slots_.size() && owner.routineCount_ > 0; ++i) {
-    Slot& s = slots_[i];
-    if (!s.live || s.owner != &owner) continue;
-    if (s.running) {
+  for (uint32_t i = 0; i < hot_.size() && owner.routineCount_ > 0; ++i) {
+    if (!(hot_[i].flags & kLive) || cold_[i].owner != &owner) continue;
+    if (hot_[i].flags & kRunning) {
       // It is the routine on the stack: it goes when it next suspends. It no
       // longer counts for its owner, which may be about to be deleted.
-      s.stopRequested = true;
+      hot_[i].flags |= kStopRequested;
       --owner.routineCount_;
-      s.owner = nullptr;
+      cold_[i].owner = nullptr;
     } else {
       finish(i);
     }
@@ -145,49 +190,117 @@ void RoutineScheduler::cancelInvokes(Component& owner) {
     if (d.owner == owner.handleId()) d.op = nullptr;
 }
 
-bool RoutineScheduler::isReady(const Slot& s, bool endOfFrame) const {
-  switch (s.wait.kind) {
-    case WaitKind::GameSeconds:
-      return !endOfFrame && time_.time + kTimeEpsilon >= s.wakeAt;
-    case WaitKind::RealSeconds:
-      return !endOfFrame && time_.realTime + kTimeEpsilon >= s.wakeAt;
-    case WaitKind::NextFrame:
-      return !endOfFrame && time_.frameCount > s.frameMark;
-    case WaitKind::EndOfFrame:
-      return endOfFrame && time_.frameCount >= s.frameMark;
-    case WaitKind::Routine:
-      return !endOfFrame && !isRunning(s.wait.other);
-    case WaitKind::None:
-      return !endOfFrame;
+void RoutineScheduler::pushTimed(std::vector<Timed>& heap, double at, const Waiter& w) {
+  heap.push_back({at, w});
+  std::push_heap(heap.begin(), heap.end(), laterTimer<Timed, Timed>);
+}
+
+void RoutineScheduler::dropStale(std::vector<Timed>& heap, uint32_t& stale) {
+  if (stale < kStaleRebuild || stale * 2 < heap.size()) return;
+  std::erase_if(heap, [&](const Timed& t) { return !current(t.w); });
+  std::make_heap(heap.begin(), heap.end(), laterTimer<Timed, Timed>);
+  stale = 0;
+}
+
+void RoutineScheduler::popDue(std::vector<Timed>& heap, double now) {
+  while (!heap.empty() && now + kTimeEpsilon >= heap.front().at) {
+    std::pop_heap(heap.begin(), heap.end(), laterTimer<Timed, Timed>);
+    ready_.push_back(heap.back().w);
+    heap.pop_back();
   }
-  return false;
+}
+
+void RoutineScheduler::mergeIncoming() {
+  if (incoming_.empty()) return;
+  if (!std::is_sorted(incoming_.begin(), incoming_.end(), bySeq<Waiter, Waiter>))
+    std::sort(incoming_.begin(), incoming_.end(), bySeq<Waiter, Waiter>);
+  size_t i = listed_.size(), j = incoming_.size();
+  if (i == 0 || listed_.back().seq < incoming_.front().seq) {
+    listed_.insert(listed_.end(), incoming_.begin(), incoming_.end());
+  } else {
+    // Merged from the back, in place.
+    listed_.resize(i + j);
+    for (size_t k = i + j; j > 0;) {
+      if (i > 0 && listed_[i - 1].seq > incoming_[j - 1].seq)
+        listed_[--k] = listed_[--i];
+      else
+        listed_[--k] = incoming_[--j];
+    }
+  }
+  incoming_.clear();
 }
 
 void RoutineScheduler::run(bool endOfFrame) {
-  if (endOfFrame && endOfFrameWaiters_ == 0) return;
-  endOfFramePass_ = endOfFrame;
-  // Routines and delayed calls run interleaved in the order they were
-  // started; what they start during the pass waits for the next one.
-  size_t nr = order_.size();
-  size_t nd = endOfFrame ? 0 : delayed_.size();
-  size_t ir = 0, id = 0;
-  while (ir < nr || id < nd) {
-    bool takeRoutine;
-    if (ir >= nr) {
-      takeRoutine = false;
-    } else if (id >= nd) {
-      takeRoutine = true;
-    } else {
-      const OrderEntry& e = order_[ir];
-      const Slot& s = slots_[e.index];
-      takeRoutine = !s.live || s.generation != e.generation || s.seq < delayed_[id].seq;
+  if (endOfFrame) {
+    if (!endOfFrame_.empty()) runEndOfFramePass();
+  } else {
+    runFramePass();
+  }
+}
+
+void RoutineScheduler::runEndOfFramePass() {
+  // Keeps the waits meant for the next frame (begun in this pass); entries
+  // of ended routines go.
+  endOfFramePass_ = true;
+  ready_.clear();
+  const uint64_t now = time_.frameCount;
+  size_t kept = 0;
+  for (const Framed& f : endOfFrame_) {
+    if (!current(f.w)) continue;
+    if (now >= f.frame)
+      ready_.push_back(f.w);
+    else
+      endOfFrame_[kept++] = f;
+  }
+  endOfFrame_.resize(kept);
+  // The list keeps its waits in the order they began, which is not always the
+  // start order.
+  if (!std::is_sorted(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>))
+    std::sort(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>);
+  for (const Waiter& w : ready_)
+    if (current(w) && !(hot_[w.index].flags & kRunning)) resume(w.index, w.seq);
+  endOfFramePass_ = false;
+}
+
+void RoutineScheduler::runFramePass() {
+  dropStale(gameTimers_, staleGame_);
+  dropStale(realTimers_, staleReal_);
+  mergeIncoming();
+  ready_.clear();
+  popDue(gameTimers_, time_.time);
+  popDue(realTimers_, time_.realTime);
+  if (!std::is_sorted(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>))
+    std::sort(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>);
+
+  // Three queues in start order, merged: the frame list (each entry checked
+  // as it is met), the timers due, and the delayed calls. What the pass
+  // adds waits for the next one.
+  const size_t nl = listed_.size(), nr = ready_.size(), nd = delayed_.size();
+  size_t il = 0, ir = 0, id = 0;
+  const uint16_t mark = static_cast<uint16_t>(time_.frameCount);
+  for (;;) {
+    const uint64_t sr = ir < nr ? ready_[ir].seq : kNone;
+    const uint64_t sd = id < nd ? delayed_[id].seq : kNone;
+    const uint64_t bound = std::min(sr, sd);
+    // The frame list up to the next timer or delayed call, walked in place.
+    for (; il < nl && listed_[il].seq < bound; ++il) {
+      Waiter& w = listed_[il];
+      const Hot& s = hot_[w.index];
+      if (s.generation != w.generation) {
+        w.generation = 0;
+        listedDropped_ = true;
+        continue;
+      }
+      if (s.flags & kRunning) continue;
+      const bool ready = s.kind == WaitKind::NextFrame ? s.frameMark != mark
+                         : s.kind == WaitKind::Routine ? !isRunning(cold_[w.index].other)
+                                                       : s.kind == WaitKind::None;
+      if (ready) resume(w.index, w.seq, &w);
     }
-    if (takeRoutine) {
-      OrderEntry e = order_[ir++];
-      const Slot& s = slots_[e.index];
-      if (!s.live || s.generation != e.generation || s.running) continue;
-      if (isReady(s, endOfFrame)) resume(e.index);
-    } else {
+    if (sr < sd) {
+      const Waiter w = ready_[ir++];
+      if (current(w) && !(hot_[w.index].flags & kRunning)) resume(w.index, w.seq);
+    } else if (sd != kNone) {
       Delayed d = delayed_[id];
       if (d.op && time_.time + kTimeEpsilon >= d.at) {
         delayed_[id].op = nullptr;
@@ -195,27 +308,15 @@ void RoutineScheduler::run(bool endOfFrame) {
         if (p) d.op->call(*static_cast<Component*>(p), OpArg{});
       }
       ++id;
+    } else if (il >= nl) {
+      break;
     }
   }
-  dropFinished(endOfFrame);
-  endOfFramePass_ = false;
-}
-
-void RoutineScheduler::dropFinished(bool endOfFrame) {
-  // Keeps the order of what is left; delayed calls are dropped only in the
-  // frame pass, which is the one that ran them.
-  if (ended_) {
-    ended_ = false;
-    size_t w = 0;
-    for (size_t r = 0; r < order_.size(); ++r) {
-      OrderEntry e = order_[r];
-      if (slots_[e.index].live && slots_[e.index].generation == e.generation) order_[w++] = e;
-    }
-    order_.resize(w);
+  if (listedDropped_) {
+    std::erase_if(listed_, [](const Waiter& w) { return w.generation == 0; });
+    listedDropped_ = false;
   }
-  if (!endOfFrame && !delayed_.empty())
-    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.op; }),
-                   delayed_.end());
+  if (nd) std::erase_if(delayed_, [](const Delayed& d) { return !d.op; });
 }
 
 }  // namespace rf

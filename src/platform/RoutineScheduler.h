@@ -1,17 +1,36 @@
 #pragma once
 // The scheduler of timed routines and delayed calls of one World.
 //
-// It keeps every live routine in a slot (coroutine, owner, wait) and their
-// start order; the World resumes them in two passes per frame:
+// Every live routine has a slot (coroutine, owner, generation) and waits in
+// exactly one place, chosen by what it waits for:
+//   next frame, another  the frame list, in start order, walked by every
+//   routine, no wait     frame pass: these are resumed or checked each frame
+//                        anyway, and an entry resumed into the same kind of
+//                        wait stays where it is
+//   game / real seconds  a min-heap by waking time each: a pass pops what is
+//                        due and never looks at the rest
+//   end of frame         a list with the frame the wait began in
+// Waits of the frame list's kinds that begin while it is not being walked
+// in place (starts, timers that fired, the end-of-frame pass) join it at the
+// start of the next frame pass. Entries carry the slot's generation: a
+// stopped routine's entry is dropped where it is next met (the heaps are
+// rebuilt when such entries outnumber the live ones), so stopping never
+// searches. A routine's place in the order is its start number, shared with
+// the delayed calls.
+//
+// The World resumes routines in two passes per frame:
 //   run(false)  step 4: timed, next-frame and routine waits that are over,
 //               interleaved with the delayed calls that are due, all in the
 //               order they were started
 //   run(true)   step 7: routines waiting for the end of the frame
-// A routine belongs to the component that started it; the World ends a
-// component's routines (stopAll) when its object is switched off or removed
-// and its delayed calls (cancelInvokes) when it is removed. Stopping a
-// routine from inside itself marks it and it ends when it next suspends.
-// Slots, the order list and the delayed calls keep their memory, and the
+// What a pass resumes is what was due when it began (game and real time do
+// not move within a pass), plus the routine waits whose routine ended
+// earlier in the same pass; what the pass starts or schedules waits for the
+// next one. A routine belongs to the component that started it; the World
+// ends a component's routines (stopAll) when its object is switched off or
+// removed and its delayed calls (cancelInvokes) when it is removed. Stopping
+// a routine from inside itself marks it and it ends when it next suspends.
+// Slots, lists, heaps and the delayed calls keep their memory, and the
 // coroutine frames come from RoutinePool: steady play allocates nothing.
 // Logic thread only; components reach it through Component::startRoutine
 // and World::startRoutine.
@@ -61,17 +80,37 @@ class RoutineScheduler {
   void clear();
 
  private:
-  struct Slot {
+  enum Flags : uint8_t { kLive = 1, kRunning = 2, kStopRequested = 4 };
+  // What a resume reads and writes, kept apart from the rest so that a pass
+  // over many routines touches 16 bytes of each here and its 16-byte entry
+  // in the frame list besides its coroutine frame.
+  struct Hot {
     coro::coroutine_handle<Routine::promise_type> h;
-    Component* owner = nullptr;
     uint32_t generation = 0;
-    bool live = false;
-    bool running = false;
-    bool stopRequested = false;
-    WaitRequest wait;
-    double wakeAt = 0;
-    uint64_t frameMark = 0;
-    uint64_t seq = 0;
+    WaitKind kind = WaitKind::None;
+    uint8_t flags = 0;
+    // The low bits of frameCount when a next-frame wait began. A waiting
+    // routine is looked at in the first frame pass after its wait began, so
+    // the mark is this frame's or an earlier one's and a difference in the
+    // low bits tells them apart.
+    uint16_t frameMark = 0;
+  };
+  struct Cold {
+    Component* owner = nullptr;
+    RoutineHandle other;  // the routine awaited by a WaitKind::Routine wait
+  };
+  // A routine's place in the order.
+  struct Waiter {
+    uint64_t seq;
+    uint32_t index, generation;  // generation 0: a dropped entry
+  };
+  struct Timed {
+    double at;  // seconds on the wait's clock
+    Waiter w;
+  };
+  struct Framed {
+    uint64_t frame;  // the frameCount it is due in, or after
+    Waiter w;
   };
   struct Delayed {
     HandleId owner;
@@ -79,25 +118,34 @@ class RoutineScheduler {
     double at;
     uint64_t seq;
   };
-  struct OrderEntry {
-    uint32_t index, generation;
-  };
 
-  void resume(uint32_t index);
+  // place: the routine's entry in the frame list, when resumed from there.
+  void resume(uint32_t index, uint64_t seq, Waiter* place = nullptr);
+  void settle(uint32_t index, uint64_t seq, Waiter* place);
   void finish(uint32_t index);
-  bool isReady(const Slot& s, bool endOfFrame) const;
-  void dropFinished(bool endOfFrame);
+  bool current(const Waiter& w) const { return hot_[w.index].generation == w.generation; }
+  void pushTimed(std::vector<Timed>& heap, double at, const Waiter& w);
+  void popDue(std::vector<Timed>& heap, double now);
+  void dropStale(std::vector<Timed>& heap, uint32_t& stale);
+  void mergeIncoming();
+  void runFramePass();
+  void runEndOfFramePass();
 
   const Time& time_;
-  std::vector<Slot> slots_;
-  std::vector<OrderEntry> order_;  // live routines in start order
+  std::vector<Hot> hot_;  // by slot
+  std::vector<Cold> cold_;
   std::vector<uint32_t> free_;
-  std::vector<Delayed> delayed_;
+  std::vector<Waiter> listed_;                  // the frame list, by seq
+  std::vector<Waiter> incoming_;                // to join it at the next frame pass
+  bool listedDropped_ = false;                  // entries of it to drop after the pass
+  std::vector<Timed> gameTimers_, realTimers_;  // min-heaps by `at`
+  uint32_t staleGame_ = 0, staleReal_ = 0;      // entries of ended routines in them, at most
+  std::vector<Framed> endOfFrame_;
+  std::vector<Waiter> ready_;     // the timers due in this pass, by seq
+  std::vector<Delayed> delayed_;  // by seq
   size_t live_ = 0;
   uint64_t seq_ = 0;  // start order of routines and delayed calls alike
   bool endOfFramePass_ = false;
-  bool ended_ = false;  // a routine ended since the order list was compacted
-  int endOfFrameWaiters_ = 0;
 };
 
 }  // namespace rf

@@ -16,8 +16,23 @@ constexpr double kFrame = 1.0 / 60.0;
 // Runs whatever routine bodies a test hands it.
 class Host : public Component {
  public:
-  static void describe(TypeBuilder<Host>&) {}
+  static void describe(TypeBuilder<Host>& d) { d.op("Ping", &Host::Ping); }
   std::vector<std::string> steps;
+  void Ping() { steps.push_back("ping"); }
+
+  // Waits once, notes its name, runs `then` and ends.
+  Routine once(WaitAwaiter w, std::string name, std::function<void()> then = {}) {
+    co_await w;
+    steps.push_back(name);
+    if (then) then();
+  }
+  // Notes "name frame" after each of n waits.
+  Routine loop(WaitAwaiter w, std::string name, int n) {
+    for (int i = 0; i < n; ++i) {
+      co_await w;
+      steps.push_back(name + " " + std::to_string(world().time().frameCount));
+    }
+  }
 
   Routine waitThen(WaitAwaiter w, std::string name) {
     steps.push_back(name + " start");
@@ -123,6 +138,67 @@ TEST_F(RoutineTest, RoutinesResumeInTheOrderTheyWereStarted) {
   EXPECT_EQ(host.steps, (std::vector<std::string>{"a resumed", "b resumed", "c resumed"}));
 }
 
+// The order within a pass is the start order, whatever each one waited for
+// and whenever it became due; delayed calls take their place in it. What a
+// pass starts, and a wait for a routine that ends later in the pass, wait
+// for the next pass; end-of-frame waits come after all of them.
+TEST_F(RoutineTest, OnePassRunsWhatIsDueInStartOrderAcrossWaitKinds) {
+  RoutineHandle r1, r6;
+  r1 = host.startRoutine(host.once(waitSeconds(0.09), "r1"));
+  host.invoke("Ping", 0.01);
+  host.startRoutine(host.once(waitRealSeconds(0.05), "r3"));
+  host.startRoutine(host.once(nextFrame(), "r4", [&] {
+    host.stopRoutine(r6);
+    host.startRoutine(host.once(waitSeconds(0), "r11"));
+    host.startRoutine(host.once(endOfFrame(), "r12"));
+    host.invoke("Ping", 0);
+  }));
+  host.startRoutine(host.once(waitSeconds(0.01), "r5"));
+  r6 = host.startRoutine(host.once(nextFrame(), "r6"));
+  RoutineHandle r8;
+  host.startRoutine([](Host& h, const RoutineHandle& other) -> Routine {
+    co_await nextFrame();  // by now r8 has started
+    co_await other;
+    h.steps.push_back("r7");
+  }(host, r8));
+  r8 = host.startRoutine(host.once(waitSeconds(0.15), "r8"));
+  host.startRoutine(host.waitsFor(r1));
+  host.startRoutine(host.once(endOfFrame(), "r10"));
+  host.startRoutine(host.once(waitSeconds(0.2), "late"));
+
+  world.frame(0.1);
+  EXPECT_EQ(host.steps,
+            (std::vector<std::string>{"r1", "ping", "r3", "r4", "r5", "other ended", "r10", "r12"}));
+  host.steps.clear();
+  world.frame(0.1);  // r7 comes before r8, which ends in this pass
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"r8", "late", "r11", "ping"}));
+  host.steps.clear();
+  world.frame(0.1);
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"r7"}));
+}
+
+// Routines that wait again keep their start order, frame after frame, even
+// when one wait kind becomes another or a wait is longer than a frame.
+TEST_F(RoutineTest, RoutinesThatWaitAgainKeepTheirStartOrder) {
+  host.startRoutine(host.loop(waitSeconds(0.03), "a", 4));
+  host.startRoutine(host.loop(nextFrame(), "b", 4));
+  host.startRoutine(host.loop(waitRealSeconds(0), "c", 4));
+  host.startRoutine([](Host& h) -> Routine {
+    co_await endOfFrame();
+    h.steps.push_back("d eof");
+    co_await nextFrame();
+    h.steps.push_back("d next");
+    co_await waitSeconds(0);
+    h.steps.push_back("d timed");
+  }(host));
+  host.startRoutine(host.loop(waitSeconds(0), "e", 4));
+  frames(4);
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"b 1", "c 1", "e 1", "d eof",                  //
+                                                  "a 2", "b 2", "c 2", "d next", "e 2",          //
+                                                  "b 3", "c 3", "d timed", "e 3", "a 4", "b 4",  //
+                                                  "c 4", "e 4"}));
+}
+
 TEST_F(RoutineTest, StoppedFromInsideItselfNeverContinues) {
   host.self = host.startRoutine(host.stopsItself());
   frames(3);
@@ -163,6 +239,24 @@ TEST_F(RoutineTest, HandlesOfEndedRoutinesAreHarmless) {
   RoutineHandle live = host.startRoutine(host.ticker(5));  // may reuse the slot
   host.stopRoutine(h);
   EXPECT_TRUE(world.isRoutineRunning(live));
+}
+
+// A stopped routine's slot goes to the next one started; the wait the stopped
+// one left behind must not wake its successor early, nor twice.
+TEST_F(RoutineTest, AStoppedRoutinesWaitDoesNotWakeTheOneInItsPlace) {
+  for (int kind = 0; kind < 5; ++kind) {
+    host.steps.clear();
+    RoutineHandle endsSoon = host.startRoutine(host.ticker(1));
+    const WaitAwaiter waits[] = {nextFrame(), endOfFrame(), waitSeconds(0.02),
+                                 waitRealSeconds(0.02), operator co_await(endsSoon)};
+    RoutineHandle gone = host.startRoutine(host.once(waits[kind], "gone"));
+    host.stopRoutine(gone);
+    host.startRoutine(host.loop(waitSeconds(0.05), "next", 1));
+    const uint64_t start = world.time().frameCount;
+    frames(5);
+    std::erase_if(host.steps, [](const std::string& s) { return s.starts_with("tick"); });
+    EXPECT_EQ(host.steps, (std::vector<std::string>{"next " + std::to_string(start + 3)})) << kind;
+  }
 }
 
 TEST_F(RoutineTest, AwaitingAnotherRoutineResumesWhenItEnds) {

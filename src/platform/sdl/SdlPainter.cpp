@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/sdl/SdlTextCache.h"
 
@@ -36,12 +37,25 @@ SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlTextCache* text) : renderer_(r
   }
   vertices_.reserve(1024);
   indices_.reserve(1536);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (SDL_Window* window = software_ ? SDL_RenderGetWindow(renderer_) : nullptr) {
+    const Uint32 f = SDL_GetWindowPixelFormat(window);
+    if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) opaqueFormat_ = f;
+  }
 }
 
 SdlPainter::~SdlPainter() {
+  for (PictureId id = 0; id < scaled_.size(); ++id) dropScaled(id);
   for (Texture& t : textures_)
     if (t.texture) SDL_DestroyTexture(t.texture);
   if (white_) SDL_DestroyTexture(white_);
+}
+
+size_t SdlPainter::keptFrames() const {
+  size_t n = 0;
+  for (const auto& l : scaled_) n += l.size();
+  return n;
 }
 
 bool SdlPainter::addPicture(std::string_view name, const Picture& p, std::string* error) {
@@ -75,6 +89,10 @@ bool SdlPainter::addPicture(std::string_view name, const Picture& p, std::string
   t.pixelsPerUnit = p.pixelsPerUnit > 0 ? p.pixelsPerUnit : 16;
   t.slice[0] = p.sliceLeft, t.slice[1] = p.sliceTop, t.slice[2] = p.sliceRight, t.slice[3] = p.sliceBottom;
   std::copy(std::begin(looks), std::end(looks), t.looks);
+  const size_t n = static_cast<size_t>(p.width) * p.height * frames;
+  t.opaque = std::all_of(p.rgba, p.rgba + n, [](uint32_t v) { return (v & 0xff) == 0xff; });
+  if (software_) t.rgba.assign(p.rgba, p.rgba + n);
+  dropScaled(id);
 
   // A look variant is found from its base, which may be added before or after.
   for (int look = 0; look < 3; ++look) {
@@ -103,6 +121,7 @@ SDL_Rect SdlPainter::frameRect(const Texture& t) const {
 
 void SdlPainter::paint(const DrawList& list, double gameSeconds) {
   seconds_ = gameSeconds;
+  sweepScaled();
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   float sw = static_cast<float>(list.screenWidth() > 0 ? list.screenWidth() : outW);
@@ -113,31 +132,39 @@ void SdlPainter::paint(const DrawList& list, double gameSeconds) {
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-
   SDL_FRect vp = map_.rect(list.viewportPixels());
   SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
                 static_cast<int>(std::lround(vp.x + vp.w)) - static_cast<int>(std::lround(vp.x)),
                 static_cast<int>(std::lround(vp.y + vp.h)) - static_cast<int>(std::lround(vp.y))};
-  if (list.hasCamera()) {
-    SDL_Color c = colourOf(list.clearColor());
+  const SDL_Color c = colourOf(list.clearColor());
+  if (list.hasCamera() && clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= outW && clip.y + clip.h >= outH) {
+    // No bars: one fill of the clear colour instead of black and then it.
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-    SDL_RenderFillRect(renderer_, &clip);
+    SDL_RenderClear(renderer_);
+  } else {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (list.hasCamera()) {
+      SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+      SDL_RenderFillRect(renderer_, &clip);
+    }
   }
 
-  bool clipped = false;
+  clipped_ = false;
+  clip_ = clip;
   for (const DrawItem& it : list.items()) {
-    if (it.layer == DrawLayer::World && !clipped) {
-      SDL_RenderSetClipRect(renderer_, &clip);
-      clipped = true;
-    } else if (it.layer == DrawLayer::Ui && clipped) {
+    if (it.layer == DrawLayer::World && !clipped_) {
+      SDL_RenderSetClipRect(renderer_, &clip_);
+      clipped_ = true;
+    } else if (it.layer == DrawLayer::Ui && clipped_) {
       SDL_RenderSetClipRect(renderer_, nullptr);
-      clipped = false;
+      clipped_ = false;
     }
+    if (channel(it.tint.a) == 0) continue;  // blends to nothing
     paintItem(list, it);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clipped_ = false;
 }
 
 void SdlPainter::paintItem(const DrawList& list, const DrawItem& it) {
@@ -199,6 +226,14 @@ void SdlPainter::paintPicture(const DrawItem& it, const Texture* t, Rect pixels,
     return;
   }
   SDL_Rect src = t ? frameRect(*t) : SDL_Rect{0, 0, 1, 1};
+  if (software_ && t && it.rotation == 0) {
+    // The whole pixels SDL's software renderer would cover for dst.
+    const SDL_Rect r{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                     static_cast<int>(dst.h)};
+    if (r.w <= 0 || r.h <= 0) return;
+    copyFrame(static_cast<PictureId>(t - textures_.data()), *t, src, r, it.flipX, it.flipY, colour);
+    return;
+  }
   int flip = (it.flipX ? SDL_FLIP_HORIZONTAL : 0) | (it.flipY ? SDL_FLIP_VERTICAL : 0);
   if (it.rotation == 0 && flip == 0) {
     SDL_RenderCopyF(renderer_, tex, &src, &dst);
@@ -255,6 +290,140 @@ void SdlPainter::paintRepeating(const DrawList& list, const DrawItem& it) {
     paintPicture(it, t, list.worldToPixel(it.rect), list.worldToPixel(it.origin), c, 1);
     return;
   }
+  if (it.rotation != 0) {
+    paintRepeatingGeometry(list, it, *t, c);
+    return;
+  }
+  bool flipX = it.flipX != (it.tiling.x < 0), flipY = it.flipY != (it.tiling.y < 0);
+  const SDL_FRect d = map_.rect(list.worldToPixel(it.rect));
+  // The pixels whose centres lie left of (above) x; every edge is computed
+  // from its cell boundary alone, so neighbouring cells share it.
+  auto edge = [](float x) { return static_cast<int>(std::ceil(x - 0.5f)); };
+  const int x0 = edge(d.x), x1 = edge(d.x + d.w), y0 = edge(d.y), y1 = edge(d.y + d.h);
+  if (x1 <= x0 || y1 <= y0) return;
+  const SDL_Rect box{x0, y0, x1 - x0, y1 - y0};
+  SDL_Rect visible = box;
+  if (clipped_ && !SDL_IntersectRect(&box, &clip_, &visible)) return;
+  SDL_RenderSetClipRect(renderer_, &visible);
+
+  // Cells are laid out unflipped, u to the right and v up from the bottom
+  // edge, then mirrored inside the box when the item is flipped.
+  const SDL_Rect src = frameRect(*t);
+  const float u0 = it.textureOffset.x, u1 = u0 + tu, v0 = it.textureOffset.y, v1 = v0 + tv;
+  const float cw = d.w / tu, ch = d.h / tv, bottomF = d.y + d.h;
+  for (float j = std::floor(v0); j < v1; j += 1) {
+    int top = edge(bottomF - (j + 1 - v0) * ch), bottom = edge(bottomF - (j - v0) * ch);
+    if (flipY) top = y0 + y1 - std::exchange(bottom, y0 + y1 - top);
+    if (bottom <= top) continue;
+    for (float i = std::floor(u0); i < u1; i += 1) {
+      int left = edge(d.x + (i - u0) * cw), right = edge(d.x + (i + 1 - u0) * cw);
+      if (flipX) left = x0 + x1 - std::exchange(right, x0 + x1 - left);
+      if (right <= left) continue;
+      copyFrame(it.picture, *t, src, {left, top, right - left, bottom - top}, flipX, flipY, c);
+    }
+  }
+  if (clipped_)
+    SDL_RenderSetClipRect(renderer_, &clip_);
+  else
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlPainter::copyFrame(PictureId id, const Texture& t, SDL_Rect src, const SDL_Rect& dst, bool flipX,
+                           bool flipY, SDL_Color colour) {
+  if (SDL_Texture* scaled = scaledFrame(id, t, src, dst.w, dst.h, flipX, flipY)) {
+    modulate(scaled, colour);
+    SDL_SetTextureBlendMode(scaled, t.opaque && colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer_, scaled, nullptr, &dst);
+    return;
+  }
+  modulate(t.texture, colour);
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip == 0)
+    SDL_RenderCopy(renderer_, t.texture, &src, &dst);
+  else
+    SDL_RenderCopyEx(renderer_, t.texture, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+SDL_Texture* SdlPainter::scaledFrame(PictureId id, const Texture& t, SDL_Rect src, int w, int h, bool flipX,
+                                     bool flipY) {
+  if (!software_ || w <= 0 || h <= 0 || t.rgba.empty()) return nullptr;
+  const int frame = t.height > 0 ? src.y / t.height : 0;
+  if (scaled_.size() <= id) scaled_.resize(id + 1);
+  std::vector<Scaled>& kept = scaled_[id];
+  for (Scaled& k : kept)
+    if (k.frame == frame && k.width == w && k.height == h && k.flipX == flipX && k.flipY == flipY) {
+      k.lastUsed = paints_;
+      return k.texture;
+    }
+  const long pixels = static_cast<long>(w) * h;
+  if (newPixels_ + pixels > kNewPixelsPerPaint || pixels > kMaxKeptPixels) return nullptr;
+  while (keptPixels_ + pixels > kMaxKeptPixels) {
+    // The least recently used frame not painted in this paint goes.
+    Scaled* oldest = nullptr;
+    PictureId owner = 0;
+    for (PictureId p = 0; p < scaled_.size(); ++p)
+      for (Scaled& k : scaled_[p])
+        if (k.lastUsed < paints_ && (!oldest || k.lastUsed < oldest->lastUsed)) oldest = &k, owner = p;
+    if (!oldest) return nullptr;
+    keptPixels_ -= static_cast<long>(oldest->width) * oldest->height;
+    SDL_DestroyTexture(oldest->texture);
+    *oldest = scaled_[owner].back();
+    scaled_[owner].pop_back();
+  }
+  // Nearest neighbour: each output pixel takes the texel under its centre.
+  scratch_.resize(static_cast<size_t>(pixels));
+  for (int y = 0; y < h; ++y) {
+    int sy = static_cast<int>((2LL * y + 1) * src.h / (2LL * h));
+    if (flipY) sy = src.h - 1 - sy;
+    const uint32_t* row = t.rgba.data() + static_cast<size_t>(src.y + sy) * t.width + src.x;
+    uint32_t* out = scratch_.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      int sx = static_cast<int>((2LL * x + 1) * src.w / (2LL * w));
+      if (flipX) sx = src.w - 1 - sx;
+      const uint32_t v = row[sx];               // 0xRRGGBBAA
+      out[x] = (v >> 8) | ((v & 0xffu) << 24);  // 0xAARRGGBB
+    }
+  }
+  // 0xAARRGGBB is also xRGB with the alpha byte ignored.
+  const Uint32 format = t.opaque ? opaqueFormat_ : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
+  SDL_Texture* tex = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!tex) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, scratch_.data(), w * 4);
+  kept.push_back({tex, frame, w, h, flipX, flipY, paints_});
+  keptPixels_ += pixels;
+  newPixels_ += pixels;
+  return tex;
+}
+
+void SdlPainter::dropScaled(PictureId id) {
+  if (id >= scaled_.size()) return;
+  for (Scaled& k : scaled_[id]) {
+    keptPixels_ -= static_cast<long>(k.width) * k.height;
+    SDL_DestroyTexture(k.texture);
+  }
+  scaled_[id].clear();
+}
+
+void SdlPainter::sweepScaled() {
+  ++paints_;
+  newPixels_ = 0;
+  for (std::vector<Scaled>& kept : scaled_)
+    for (size_t i = 0; i < kept.size();) {
+      if (paints_ - kept[i].lastUsed <= static_cast<uint64_t>(kKeepFrames)) {
+        ++i;
+        continue;
+      }
+      keptPixels_ -= static_cast<long>(kept[i].width) * kept[i].height;
+      SDL_DestroyTexture(kept[i].texture);
+      kept[i] = kept.back();
+      kept.pop_back();
+    }
+}
+
+void SdlPainter::paintRepeatingGeometry(const DrawList& list, const DrawItem& it, const Texture& tex,
+                                        SDL_Color c) {
+  const Texture* t = &tex;
+  float tu = std::fabs(it.tiling.x), tv = std::fabs(it.tiling.y);
   bool flipX = it.flipX != (it.tiling.x < 0), flipY = it.flipY != (it.tiling.y < 0);
   SDL_Rect fr = frameRect(*t);
   float texW = static_cast<float>(t->width), texH = static_cast<float>(t->height * t->frames);

@@ -14,9 +14,24 @@
 // is darkened for those looks. An item whose picture was never added is
 // painted as a plain rectangle in its tint, like an item without a picture.
 //
+// Repeating pictures are painted cell by cell as copies of the picture,
+// clipped to the item's rectangle; cell edges are whole output pixels shared
+// by neighbours, so no seam opens between tiles at any offset or scale.
+//
+// On a software renderer a scaled copy is slow and a 1:1 copy fast, so a
+// picture frame drawn unrotated is scaled once to the whole-pixel size it is
+// drawn at (nearest neighbour, flips applied) and kept as a texture in the
+// output's own format; a picture without translucent pixels is copied
+// without blending when its tint is opaque. A kept texture not used for
+// kKeepFrames paints goes; at most kMaxKeptPixels are kept and at most
+// kNewPixelsPerPaint made in one paint (beyond them the copy is scaled by
+// SDL as before, so a zoom does not make a texture every frame). Items whose
+// tint is fully transparent paint nothing and are skipped.
+//
 // The painter belongs to one renderer and must be destroyed before it. Steady
-// painting allocates nothing: its vertex lists keep their capacity, and text
-// comes from an SdlTextCache that renders a line only when it changes.
+// painting allocates nothing: its vertex lists keep their capacity, scaled
+// frames are made only when a size is new, and text comes from an
+// SdlTextCache that renders a line only when it changes.
 
 #include <SDL.h>
 
@@ -55,6 +70,11 @@ class SdlPainter {
   // corner 64 pixels high).
   static constexpr float kUiPixelsPerPicturePixel = 4;
 
+  // Limits of the scaled frames kept for a software renderer (see above).
+  static constexpr int kKeepFrames = 120;
+  static constexpr long kMaxKeptPixels = 16L << 20;
+  static constexpr long kNewPixelsPerPaint = 4L << 20;
+
   // text may be null: texts are then not painted.
   SdlPainter(SDL_Renderer* renderer, SdlTextCache* text);
   ~SdlPainter();
@@ -66,6 +86,8 @@ class SdlPainter {
   bool addPicture(std::string_view name, const Picture& picture, std::string* error = nullptr);
   bool hasPicture(PictureId id) const;
   size_t pictureCount() const { return count_; }
+  // For tests: scaled frames kept now (software renderers only).
+  size_t keptFrames() const;
 
   // Paints the list over the renderer's whole output. The list's screen size
   // is mapped onto the output size, so a list built before a resize was
@@ -91,6 +113,15 @@ class SdlPainter {
     int slice[4] = {0, 0, 0, 0};        // left, top, right, bottom
     PictureId looks[4] = {0, 0, 0, 0};  // by UiLook - 1: Normal, Hover, Pressed, Disabled
     bool sliced() const { return slice[0] || slice[1] || slice[2] || slice[3]; }
+    bool opaque = false;         // no pixel of any frame is translucent
+    std::vector<uint32_t> rgba;  // the image, kept on software renderers to scale from
+  };
+  // A frame of a picture scaled to a whole-pixel size, for software renderers.
+  struct Scaled {
+    SDL_Texture* texture = nullptr;
+    int frame = 0, width = 0, height = 0;
+    bool flipX = false, flipY = false;
+    uint64_t lastUsed = 0;
   };
   // Engine pixels (y up, the list's screen) to output pixels (y down).
   struct Mapping {
@@ -107,6 +138,14 @@ class SdlPainter {
                     float pixelsPerPicturePixel);
   void paintSliced(const Texture& t, SDL_Rect source, SDL_FRect dst, float pixelSize);
   void paintRepeating(const DrawList& list, const DrawItem& item);
+  void paintRepeatingGeometry(const DrawList& list, const DrawItem& item, const Texture& t, SDL_Color c);
+  // A copy of a frame of t into the whole-pixel rectangle dst, flipped.
+  void copyFrame(PictureId id, const Texture& t, SDL_Rect src, const SDL_Rect& dst, bool flipX, bool flipY,
+                 SDL_Color colour);
+  SDL_Texture* scaledFrame(PictureId id, const Texture& t, SDL_Rect src, int w, int h, bool flipX,
+                           bool flipY);
+  void dropScaled(PictureId id);
+  void sweepScaled();
   void paintLine(const DrawList& list, const DrawItem& item);
   void paintItemText(const DrawList& list, const DrawItem& item);
   SDL_Rect frameRect(const Texture& t) const;
@@ -121,6 +160,16 @@ class SdlPainter {
   double seconds_ = 0;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  bool software_ = false;
+  // Of the scaled frames of opaque pictures: the window's when it is 32-bit
+  // xRGB or ARGB, so that they are copied as they are.
+  Uint32 opaqueFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  std::vector<std::vector<Scaled>> scaled_;  // by PictureId
+  std::vector<uint32_t> scratch_;            // a frame being scaled
+  uint64_t paints_ = 0;
+  long keptPixels_ = 0, newPixels_ = 0;
+  bool clipped_ = false;  // the world clip is set
+  SDL_Rect clip_{};       // the viewport, in output pixels
 };
 
 }  // namespace rf

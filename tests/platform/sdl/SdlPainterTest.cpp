@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/Drawing.h"
@@ -300,8 +302,81 @@ INSTANTIATE_TEST_SUITE_P(
                       RepeatCase{"offset_in_the_second_half", {0.25f, 0}, {1, 1}, 0.3f, kBlue},
                       RepeatCase{"twice_third_quarter", {0, 0}, {2, 1}, 0.6f, kRed},
                       RepeatCase{"twice_last_quarter", {0, 0}, {2, 1}, 0.9f, kBlue},
-                      RepeatCase{"negative_offset", {-0.5f, 0}, {1, 1}, 0.25f, kBlue}),
+                      RepeatCase{"negative_offset", {-0.5f, 0}, {1, 1}, 0.25f, kBlue},
+                      RepeatCase{"negative_tiling_mirrors_left", {0, 0}, {-1, 1}, 0.25f, kBlue},
+                      RepeatCase{"negative_tiling_mirrors_right", {0, 0}, {-1, 1}, 0.75f, kRed},
+                      RepeatCase{"mirrored_with_offset_left", {0.5f, 0}, {-1, 1}, 0.25f, kRed},
+                      RepeatCase{"mirrored_with_offset_right", {0.5f, 0}, {-1, 1}, 0.75f, kBlue},
+                      RepeatCase{"mirrored_three_times", {0.25f, 0}, {-3, 1}, 0.5f, kBlue}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A picture of one colour repeated over a rectangle at any offset, tiling
+// and scale covers every pixel inside it: no seam opens between two tiles.
+struct SeamCase {
+  const char* name;
+  Vec2 size, offset, tiling;
+  int screenW, screenH;
+};
+
+class RepeatingSeams : public PaintTest, public ::testing::WithParamInterface<SeamCase> {};
+
+TEST_P(RepeatingSeams, CoverEveryPixelOfTheRectangle) {
+  const SeamCase& c = GetParam();
+  open(c.screenW, c.screenH);
+  uint32_t green[16 * 4];
+  std::fill(std::begin(green), std::end(green), rgba(0, 255, 0));
+  addPicture("green", 16, 4, green);
+  GameObject& o = world_->createObject("Ground");
+  o.transform().setPosition({0.123f, -0.37f, 0});
+  auto& p = o.addComponent<RepeatingPicture>();
+  p.picture.value = "green";
+  p.size = c.size;
+  p.offset = c.offset;
+  p.tiling = c.tiling;
+  for (int frame = 0; frame < 3; ++frame) {  // the scaled tiles are made, then reused
+    o.transform().setPosition({0.123f + frame * 0.0371f, -0.37f, 0});
+    paint();
+    Rect px = list().worldToPixel(Rect{o.transform().position().x - c.size.x / 2,
+                                       o.transform().position().y - c.size.y / 2, c.size.x, c.size.y});
+    int gaps = 0;
+    for (int y = static_cast<int>(std::ceil(px.y)) + 1; y < static_cast<int>(px.y + px.h) - 1; ++y)
+      for (int x = static_cast<int>(std::ceil(px.x)) + 1; x < static_cast<int>(px.x + px.w) - 1; ++x)
+        gaps += screen_->at(x, y) != kGreen;
+    EXPECT_EQ(gaps, 0) << c.name << " frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RepeatingSeams,
+    ::testing::Values(SeamCase{"many_narrow_tiles", {9.7f, 1.3f}, {0.37f, 0}, {31.3f, 1}, 1280, 720},
+                      SeamCase{"rows_and_columns", {7.1f, 6.3f}, {0.71f, 0.29f}, {6.7f, 5.9f}, 1280, 720},
+                      SeamCase{"mirrored", {8.3f, 2.9f}, {0.5f, 0.5f}, {-13.7f, -3.3f}, 1280, 720},
+                      SeamCase{"odd_window", {9.9f, 3.1f}, {0.05f, 0}, {17, 2.3f}, 997, 563},
+                      SeamCase{"tiles_of_about_a_pixel", {9, 1}, {0.3f, 0}, {700, 1}, 1280, 720}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On a software renderer a tile's scaled frame is made once for its size and
+// dropped once it has not been painted for a while.
+TEST_F(PaintTest, ScaledTilesAreKeptWhilePaintedAndThenDropped) {
+  open(960, 540);
+  uint32_t green[16 * 4];
+  std::fill(std::begin(green), std::end(green), rgba(0, 255, 0));
+  addPicture("green", 16, 4, green);
+  GameObject& o = world_->createObject("Ground");
+  auto& p = o.addComponent<RepeatingPicture>();
+  p.picture.value = "green";
+  p.size = {8, 1};
+  p.tiling = {12.5f, 1};
+  paint();
+  const size_t made = painter_->keptFrames();
+  EXPECT_GE(made, 1u);
+  EXPECT_LE(made, 4u);  // cells of two widths, rows of two heights at most
+  for (int i = 0; i < 10; ++i) paint();
+  EXPECT_EQ(painter_->keptFrames(), made);
+  o.setActive(false);
+  for (int i = 0; i <= SdlPainter::kKeepFrames + 1; ++i) paint();
+  EXPECT_EQ(painter_->keptFrames(), 0u);
+}
 
 struct LineCase {
   const char* name;
