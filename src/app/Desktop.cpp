@@ -54,12 +54,7 @@ class Window final : public FrontEnd {
   bool poll() override {
     SdlFrontEnd::Events e = sdl_.poll();
     prefs_.follow();
-    if (e.focusLost) {
-      pause_.focusLost(session_.world());
-      session_.settings().flush();
-    }
-    if (e.focusGained) pause_.focusGained(session_.world());
-    if (e.resized) refitCameras(session_.world());
+    pause_.onWindowEvents(session_, e.focusLost, e.focusGained, e.resized);
     return !e.closed;
   }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "app/Session.h"
+#include "platform/SettingsStore.h"
 #include "platform/TypeInfo.h"
 #include "platform/World.h"
 
@@ -33,6 +35,15 @@ void FocusPause::focusGained(World& w) {
   if (!paused_) return;
   paused_ = false;
   if (w.time().timeScale == 0) w.time().timeScale = saved_;
+}
+
+void FocusPause::onWindowEvents(Session& session, bool focusLost, bool focusGained, bool resized) {
+  if (focusLost) {
+    this->focusLost(session.world());
+    session.settings().flush();
+  }
+  if (focusGained) this->focusGained(session.world());
+  if (resized) refitCameras(session.world());
 }
 
 void refitCameras(World& w) {

@@ -4,6 +4,7 @@
 
 namespace rf {
 
+class Session;
 class World;
 
 // Pausing when the window loses focus: the game's own pause operation when
@@ -13,6 +14,10 @@ class FocusPause {
  public:
   void focusLost(World& w);
   void focusGained(World& w);
+  // A window's (or page's) events of one poll, in this order: focus lost
+  // pauses and flushes the session's save, focus back resumes, a new size
+  // fits the cameras again (refitCameras).
+  void onWindowEvents(Session& session, bool focusLost, bool focusGained, bool resized);
 
  private:
   bool paused_ = false;

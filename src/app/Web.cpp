@@ -84,12 +84,7 @@ class Page final : public FrontEnd {
 
   bool poll() override {
     SdlFrontEnd::Events e = sdl_.poll();
-    if (e.focusLost) {
-      pause_.focusLost(session_.world());
-      session_.settings().flush();
-    }
-    if (e.focusGained) pause_.focusGained(session_.world());
-    if (e.resized) refitCameras(session_.world());
+    pause_.onWindowEvents(session_, e.focusLost, e.focusGained, e.resized);
     return !e.closed;
   }
   double realFrameTime() override { return sdl_.realFrameTime(); }
