@@ -202,14 +202,14 @@ std::to_chars_result toChars(char* first, char* last, double value, std::chars_f
   return shortest(first, last, value, fmt);
 }
 std::to_chars_result toChars(char* first, char* last, float value, std::chars_format fmt, int precision) {
-  const char* spec = fmt == std::chars_format::fixed        ? "%.*f"
-                     : fmt == std::chars_format::scientific ? "%.*e"
-                                                            : "%.*g";
+  const char* pattern = fmt == std::chars_format::fixed        ? "%.*f"
+                        : fmt == std::chars_format::scientific ? "%.*e"
+                                                               : "%.*g";
   std::string text;
   if (!special(value, text)) {
-    const int n = std::snprintf(nullptr, 0, spec, precision, static_cast<double>(value));
+    const int n = std::snprintf(nullptr, 0, pattern, precision, static_cast<double>(value));
     text.resize(static_cast<size_t>(n) + 1);
-    std::snprintf(text.data(), text.size(), spec, precision, static_cast<double>(value));
+    std::snprintf(text.data(), text.size(), pattern, precision, static_cast<double>(value));
     text.resize(static_cast<size_t>(n));
   }
   return put(first, last, text);
