@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ArmaFixture.h"
+#include "platform/Ref.h"
 
 using namespace armatest;
 
@@ -86,10 +87,13 @@ TEST_F(PoolsFreshProgram, BulletExplosionsComeInTurnAndTheTurnOutlivesTheRun) {
   gun->GetBulletSuper();
 
   // A new run: new pools and bullet counters, the explosion turn goes on.
-  const rf::GameObject* old = SpawnBulletController::explosionBala[0].get();
+  // By handle: a new object may well take the old one's address.
+  const rf::Ref<rf::GameObject> old(SpawnBulletController::explosionBala[0].get());
   ASSERT_TRUE(world.loadSceneNow("Arma")) << world.lastError();
   auto* again = world.findObject("Arma")->getComponent<SpawnBulletController>();
-  EXPECT_EQ(indexIn(SpawnBulletController::explosionBala, old), -2);
+  EXPECT_FALSE(old) << "the old run's explosions went with its scene";
+  for (const auto& e : SpawnBulletController::explosionBala)
+    EXPECT_TRUE(e) << "the new pool holds live copies";
   EXPECT_EQ(again->conte, -1);
   EXPECT_EQ(again->conteSuper, -1);
   EXPECT_EQ(indexIn(SpawnBulletController::explosionBala, SpawnBulletController::poolExplosionBala()), 2);
