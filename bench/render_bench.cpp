@@ -80,19 +80,7 @@ struct Target {
     if (SDL_GetRendererInfo(renderer, &info) == 0) driver = info.name;
     text = std::make_unique<rf::SdlTextCache>(renderer, kFont);
     painter = std::make_unique<rf::SdlPainter>(renderer, text->isOpen() ? text.get() : nullptr);
-    for (const std::string& n : art.names()) {
-      const rf::Image* img = art.get(n);
-      rf::SdlPainter::Picture p;
-      p.width = img->width;
-      p.height = img->height;
-      p.frames = img->frames;
-      p.rgba = img->rgba.data();
-      p.framesPerSecond = img->framesPerSecond;
-      p.pixelsPerUnit = img->pixelsPerUnit;
-      p.sliceLeft = img->slice.left, p.sliceTop = img->slice.top;
-      p.sliceRight = img->slice.right, p.sliceBottom = img->slice.bottom;
-      if (!painter->addPicture(n, p, &error)) return false;
-    }
+    if (!painter->addPictures(art, error)) return false;
     return true;
   }
 

@@ -87,24 +87,7 @@ bool loadPictures(SdlPainter& painter, const std::string& assetRoot, std::string
   if (!hasFolder(assetRoot, "art")) return true;
   PictureStore art;
   bool ok = art.load(assetRoot, error);
-  for (const std::string& name : art.names()) {
-    const rf::Image* img = art.get(name);
-    SdlPainter::Picture p;
-    p.width = img->width;
-    p.height = img->height;
-    p.frames = img->frames;
-    p.rgba = img->rgba.data();
-    p.framesPerSecond = img->framesPerSecond;
-    p.pixelsPerUnit = img->pixelsPerUnit;
-    p.sliceLeft = img->slice.left, p.sliceTop = img->slice.top;
-    p.sliceRight = img->slice.right, p.sliceBottom = img->slice.bottom;
-    std::string why;
-    if (!painter.addPicture(name, p, &why)) {
-      error += why + "\n";
-      ok = false;
-    }
-  }
-  return ok;
+  return painter.addPictures(art, error) && ok;
 }
 
 bool loadSounds(SdlSoundBackend& sound, const std::string& assetRoot, std::string& error) {

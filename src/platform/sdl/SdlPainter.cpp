@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Art.h"
 #include "platform/sdl/SdlTextCache.h"
 
 namespace rf {
@@ -56,6 +57,28 @@ size_t SdlPainter::keptFrames() const {
   size_t n = 0;
   for (const auto& l : scaled_) n += l.size();
   return n;
+}
+
+bool SdlPainter::addPictures(const PictureStore& art, std::string& error) {
+  bool ok = true;
+  for (const std::string& name : art.names()) {
+    const Image* img = art.get(name);
+    Picture p;
+    p.width = img->width;
+    p.height = img->height;
+    p.frames = img->frames;
+    p.rgba = img->rgba.data();
+    p.framesPerSecond = img->framesPerSecond;
+    p.pixelsPerUnit = img->pixelsPerUnit;
+    p.sliceLeft = img->slice.left, p.sliceTop = img->slice.top;
+    p.sliceRight = img->slice.right, p.sliceBottom = img->slice.bottom;
+    std::string why;
+    if (!addPicture(name, p, &why)) {
+      error += why + "\n";
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 bool SdlPainter::addPicture(std::string_view name, const Picture& p, std::string* error) {

@@ -44,6 +44,8 @@
 
 namespace rf {
 
+class PictureStore;
+
 class SdlTextCache;
 
 class SdlPainter {
@@ -84,6 +86,9 @@ class SdlPainter {
   // Makes the texture of a picture name (replacing an earlier one). False,
   // with the reason in *error, when the image is empty or SDL refuses it.
   bool addPicture(std::string_view name, const Picture& picture, std::string* error = nullptr);
+  // Every picture of a loaded store, by its name. False when any is refused;
+  // each refusal's reason is added to error as a line of its own.
+  bool addPictures(const PictureStore& art, std::string& error);
   bool hasPicture(PictureId id) const;
   size_t pictureCount() const { return count_; }
   // For tests: scaled frames kept now (software renderers only).
