@@ -8,7 +8,10 @@
 //     driver's name in the label;
 //   - p99 of each, over the painted frames.
 // The world is played 10 seconds unpainted, then painted 60 frames before the
-// 300 that are measured (text textures are made on first use).
+// 300 that are measured (text textures are made on first use). After each
+// timed frame the renderer is made to finish it, untimed (a one-pixel read
+// waits for the GPU or for Mesa's llvmpipe threads), so that neither
+// renderer is timed while the other's threads still draw on the same cores.
 // Without a display SDL_VIDEODRIVER is set to "offscreen".
 //
 // RUNFIRE_BENCH_FRAMES=DIR keeps every 60th measured frame of each renderer
@@ -95,6 +98,14 @@ struct Target {
     SDL_RenderPresent(renderer);
     const auto t3 = Clock::now();
     if (measured) ms.push_back(std::chrono::duration<double, std::milli>((t1 - t0) + (t3 - t2)).count());
+    finish();
+  }
+
+  // Waits until the renderer has drawn everything queued so far.
+  void finish() {
+    const SDL_Rect one{0, 0, 1, 1};
+    uint32_t pixel = 0;
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
   }
 
   // Writes the frame, or compares it with the one written before.
