@@ -72,6 +72,7 @@ void ControlarGUI::onCreate() {
     if (b) b->transform().setLocalScale({0, b->transform().localScale().y, 0});
   xp = 0;
   entrou = true;
+  textoTempo_ = -1;
 }
 
 // ---------------------------------------------------------------- each frame
@@ -88,10 +89,13 @@ void ControlarGUI::onFrame() {
 
   if (PlayerController::SpeedGlobal != 0) {
     time = time + rf::deltaTime() * nivel;
-    if (text) {
+    const long long inteiro = TextoNumero::inteiro(time);
+    if (text && (inteiro != textoTempo_ || nivel != textoNivel_)) {
       char buf[48];
-      std::snprintf(buf, sizeof buf, "%lldMS X%d", TextoNumero::inteiro(time), nivel);
+      std::snprintf(buf, sizeof buf, "%lldMS X%d", inteiro, nivel);
       text->setText(buf);
+      textoTempo_ = inteiro;
+      textoNivel_ = nivel;
     }
   }
 

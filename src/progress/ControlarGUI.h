@@ -86,4 +86,8 @@ class ControlarGUI : public rf::Component {
   // Copies template t at the place of template p: robot (or else dragon).
   void colocarChefe(const std::vector<rf::Ref<rf::GameObject>>& ts, size_t t, size_t p, bool robo);
   void novoNivel();
+
+  // What the distance text shows, so it is written only when it changes.
+  long long textoTempo_ = -1;
+  int textoNivel_ = 0;
 };
