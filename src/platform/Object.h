@@ -26,6 +26,11 @@ struct TypeDesc;
 
 class GameObject;
 
+// dynamic_cast<T*>(component), answered from a table after the first time a
+// component of the same dynamic type is asked (Component.h).
+template <class T>
+T* componentAs(Component* component);
+
 // Position, rotation about the depth axis (degrees, counter-clockwise) and
 // scale, local to the parent. World values are derived when first asked
 // after a change and kept: a change of this transform, of a parent's or of
@@ -124,10 +129,12 @@ class GameObject {
   const Transform& transform() const { return transform_; }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The first component that dynamic_cast<T*> accepts (T may be any class,
+  // a base of components or an interface some implement).
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>

@@ -466,7 +466,7 @@ namespace {
 
 Button* resolveButton(HandleId id) {
   void* p = handles().resolve(id);
-  return p ? dynamic_cast<Button*>(static_cast<Component*>(p)) : nullptr;
+  return p ? componentAs<Button>(static_cast<Component*>(p)) : nullptr;
 }
 
 // The top-most target containing the point, resolved to a button.
