@@ -68,7 +68,7 @@ void BM_HeadlessJogoWithBot(benchmark::State& state) {
       return;
     }
     rf::World& world = session.world();
-    world.system<rf::DrawSystem>()->setBuildsWorldItems(false);  // as the headless program does
+    world.system<rf::DrawSystem>()->setBuildsItems(false);  // as the headless program does
     rf::Bot bot;
     std::vector<rf::ScriptAction> actions;
     rf::Physics::StepClock step;

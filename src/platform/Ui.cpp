@@ -289,8 +289,18 @@ void UiImage::describe(TypeBuilder<UiImage>& d) {
   d.field("raycastTarget", &UiImage::raycastTarget);
 }
 
+void UiElement::addHitTargetOnly(DrawSystem& out) {
+  Placement p = place(out);
+  if (p.layer == DrawLayer::Ui)
+    out.addHitTarget({gameObject().handleId(), {}, p.rect}, p.sortingOrder, drawSequence());
+}
+
 void UiImage::emit(DrawSystem& out) {
   if (!visible) return;
+  if (!out.buildsItems()) {
+    if (raycastTarget) addHitTargetOnly(out);
+    return;
+  }
   Placement p = place(out);
   DrawItem& it = out.add(p.layer, DrawKind::Image, p.sortingOrder, drawSequence());
   fillPlacement(it, p);
@@ -341,6 +351,10 @@ float Slider::normalizedValue() const {
 
 void Slider::emit(DrawSystem& out) {
   if (!visible) return;
+  if (!out.buildsItems()) {
+    if (raycastTarget) addHitTargetOnly(out);
+    return;
+  }
   Placement p = place(out);
   DrawItem& back = out.add(p.layer, DrawKind::Image, p.sortingOrder, drawSequence(), 0);
   fillPlacement(back, p);
@@ -375,6 +389,10 @@ void Text::describe(TypeBuilder<Text>& d) {
 
 void Text::emit(DrawSystem& out) {
   if (!visible) return;
+  if (!out.buildsItems()) {
+    if (raycastTarget) addHitTargetOnly(out);
+    return;
+  }
   Placement p = place(out);
   DrawItem& it = out.add(p.layer, DrawKind::Text, p.sortingOrder, drawSequence());
   fillPlacement(it, p);

@@ -169,6 +169,9 @@ class UiElement : public Drawable {
   UiRect* ownRect();
   // A button on this object (for the look of its image), or null.
   Button* ownButton();
+  // What emit records when the DrawSystem builds no items: the hit target
+  // it would have added beside its items (none for an element in the world).
+  void addHitTargetOnly(DrawSystem& out);
 
  private:
   UiRect* rect_ = nullptr;
