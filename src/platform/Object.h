@@ -159,10 +159,18 @@ class GameObject {
   HandleId handleId() const { return id_; }
   World& world() const { return *world_; }
 
+  // Increases whenever an object anywhere in the process moves to another
+  // parent, gets a component or is removed. What an object finds above it
+  // (the UI's nearest rectangle) holds while this stays the same; a new
+  // object finds its own the first time.
+  static uint64_t structureStamp() { return structureStamp_; }
+
  private:
   friend class World;
   friend class Transform;
   explicit GameObject(World& world, std::string name);
+  static void structureChanged() { ++structureStamp_; }
+  static inline uint64_t structureStamp_ = 1;
 
   World* world_;
   HandleId id_;

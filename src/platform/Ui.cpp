@@ -163,10 +163,20 @@ void UiRect::describe(TypeBuilder<UiRect>& d) {
   d.field("sortingOrder", &UiRect::sortingOrder);
 }
 
-UiRect* UiRect::parentRect() const {
-  for (GameObject* o = gameObject().parent(); o; o = o->parent())
-    if (UiRect* r = o->getComponent<UiRect>()) return r;
+namespace {
+UiRect* nearestRectAbove(const GameObject& o) {
+  for (GameObject* p = o.parent(); p; p = p->parent())
+    if (UiRect* r = p->getComponent<UiRect>()) return r;
   return nullptr;
+}
+}  // namespace
+
+UiRect* UiRect::parentRect() const {
+  if (const uint64_t s = GameObject::structureStamp(); s != parentStamp_) {
+    parent_ = nearestRectAbove(gameObject());
+    parentStamp_ = s;
+  }
+  return parent_;
 }
 
 const UiRect::Layout& UiRect::layout(const UiCanvas& canvas, uint64_t stamp) const {
@@ -226,11 +236,14 @@ Rect UiRect::screenRect() const { return layout(currentCanvas()).screenRect; }
 // ---------------------------------------------------------------- elements
 
 UiRect* UiElement::ownRect() {
-  if (!rect_) rect_ = gameObject().getComponent<UiRect>();
   if (rect_) return rect_;
-  for (GameObject* o = gameObject().parent(); o; o = o->parent())
-    if (UiRect* r = o->getComponent<UiRect>()) return r;
-  return nullptr;
+  if (const uint64_t s = GameObject::structureStamp(); s != aboveStamp_) {
+    rect_ = gameObject().getComponent<UiRect>();
+    if (rect_) return rect_;
+    above_ = nearestRectAbove(gameObject());
+    aboveStamp_ = s;
+  }
+  return above_;
 }
 
 Button* UiElement::ownButton() {

@@ -190,6 +190,58 @@ TEST_F(UiTest, LocalScaleShrinksAboutThePivotChildrenIncluded) {
   expectRect(fr.layout(canvas).canvasRect, {100, 480, 0, 40});
 }
 
+// Elements keep the rectangle they found above them from frame to frame;
+// moving them, or giving a holder between them and it a rectangle of its
+// own, must be seen at the next drawing step.
+TEST_F(UiTest, ElementsFollowTheirRectangleWhenMovedOrGivenANearerOne) {
+  GameObject& left = rect("Left", {100, 100, 200, 100});
+  GameObject& right = rect("Right", {1000, 500, 400, 200});
+  GameObject& holder = world.createObject("Holder", &left);  // no rectangle yet
+  GameObject& label = world.createObject("Label", &holder);
+  label.addComponent<Text>().text = "7";
+  GameObject& inner = rect("Inner", {10, 10, 50, 50}, &holder);  // a rectangle inside the nearest one
+  inner.addComponent<UiImage>();
+  auto painted = [&](const GameObject& o) {
+    frame();
+    for (const DrawItem& it : world.system<DrawSystem>()->drawList().items())
+      if (it.sequence == static_cast<const Drawable*>(o.components().back().get())->drawSequence())
+        return it.rect;
+    ADD_FAILURE() << o.name() << " not painted";
+    return Rect{};
+  };
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    Rect label;  // empty: no rectangle above it, it stands in the world
+    Rect inner;
+  } steps[] = {
+      {"at first", [] {}, {100, 100, 200, 100}, {110, 110, 50, 50}},
+      {"the holder moves to another parent",
+       [&] { holder.setParent(&right, false); },
+       {1000, 500, 400, 200},
+       {1010, 510, 50, 50}},
+      {"the holder gets a rectangle",
+       [&] {
+         auto& r = holder.addComponent<UiRect>();
+         r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+         r.position = {100, 20};
+         r.size = {60, 30};
+       },
+       {1100, 520, 60, 30},
+       {1110, 530, 50, 50}},
+      {"the label leaves for the top", [&] { label.setParent(nullptr, false); }, {}, {1110, 530, 50, 50}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    if (s.label.w > 0)
+      expectRect(painted(label), s.label);
+    else
+      expectRect(painted(label), {-0.5f, -0.5f, 1, 1});  // 1 x 1 world units about its position
+    expectRect(painted(inner), s.inner);
+  }
+}
+
 TEST_F(UiTest, CanvasIsTheCameraViewportAtAReferenceResolution) {
   struct Case {
     const char* name;
