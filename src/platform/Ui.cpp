@@ -613,7 +613,8 @@ bool UiSystem::moveFocus(const DrawSystem& ds, const Input& in) {
 }
 
 void UiSystem::lateFrame(float) {
-  DrawSystem* ds = world_.system<DrawSystem>();
+  if (!draw_) draw_ = world_.system<DrawSystem>();  // systems live as long as their World
+  DrawSystem* ds = draw_;
   if (!ds) return;
   const Input& in = input();
 

@@ -387,6 +387,7 @@ class UiSystem : public System {
   void setFocus(Button* b);
 
   World& world_;
+  DrawSystem* draw_ = nullptr;
   Ref<Button> hovered_;
   Ref<Button> pointerButton_;
   Ref<Button> focused_;
