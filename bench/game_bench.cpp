@@ -86,7 +86,7 @@ bool play(const rf::Options& options, int from, Play& out, std::string& error) {
   rf::Session session(options);
   if (!session.start("Jogo", 3, error)) return false;
   rf::World& world = session.world();
-  world.system<rf::DrawSystem>()->setBuildsWorldItems(false);  // as the headless program does
+  world.system<rf::DrawSystem>()->setBuildsItems(false);  // as the headless program does
   rf::Bot bot;
   std::vector<rf::ScriptAction> actions;
   rf::Physics::StepClock step;

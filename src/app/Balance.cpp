@@ -331,7 +331,7 @@ int runSegmentTry(const Options& o) {
   std::string error;
   if (!session.start("Jogo", seed, error)) return finish(error);
   World& world = session.world();
-  if (DrawSystem* ds = world.system<DrawSystem>()) ds->setBuildsWorldItems(false);
+  if (DrawSystem* ds = world.system<DrawSystem>()) ds->setBuildsItems(false);
   auto* sc = world.findComponent<SpawnCenario>();
   const std::vector<Ref<GameObject>>& ground = sc ? sc->escolhido.cenario : std::vector<Ref<GameObject>>{};
   if (!sc || k < 0 || k >= (flying ? sc->CenarioNave : sc->Cenario)) return finish("no segment " + name);

@@ -74,8 +74,8 @@ int runHeadless(const Options& o, const RunStart& start) {
     std::fprintf(stderr, "runfire: %s\n", error.c_str());
     return 1;
   }
-  // Nothing shows the world here; the UI's hit targets are still built.
-  if (DrawSystem* ds = session.world().system<DrawSystem>()) ds->setBuildsWorldItems(false);
+  // Nothing is shown here; the UI's hit targets are still built.
+  if (DrawSystem* ds = session.world().system<DrawSystem>()) ds->setBuildsItems(false);
   const int code = loop.run();
   return session.finish() || code != 0 ? code : kExitNotSaved;
 }

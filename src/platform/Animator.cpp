@@ -242,6 +242,7 @@ void Animator::bind() {
       TrackBinding& b = trackBindings_[t.slot];
       GameObject* o = t.target.empty() ? &self : self.findChild(t.target);
       b.object = o;
+      b.own = o == &self;
       b.visual.reset();
       b.visualPtr = nullptr;
       auto what = [&] { return "state '" + s.name + "': the " + trackPropertyName(t.property) + " track "; };
@@ -463,7 +464,7 @@ void Animator::callEvent(const AnimatorEvent& e) {
 
 void Animator::applyTrack(const AnimatorTrack& t, float clip) {
   TrackBinding& b = trackBindings_[t.slot];
-  GameObject* o = b.object.get();
+  GameObject* o = b.own ? &gameObject() : b.object.get();
   if (!o) return;
   float v[4];
   t.sample(clip, v);
@@ -483,10 +484,10 @@ void Animator::applyTrack(const AnimatorTrack& t, float clip) {
       return;
     }
     case TrackProperty::Tint:
-      if (b.visual.get()) b.visualPtr->setAnimatedTint({v[0], v[1], v[2], v[3]});
+      if (b.visualPtr && (b.own || b.visual.get())) b.visualPtr->setAnimatedTint({v[0], v[1], v[2], v[3]});
       return;
     case TrackProperty::Visible:
-      if (b.visual.get()) b.visualPtr->setAnimatedVisible(v[0] != 0);
+      if (b.visualPtr && (b.own || b.visual.get())) b.visualPtr->setAnimatedVisible(v[0] != 0);
       return;
     case TrackProperty::Active:
       if (o->activeSelf() != (v[0] != 0)) o->setActive(v[0] != 0);

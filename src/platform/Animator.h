@@ -277,10 +277,15 @@ class Animator : public Component {
     const OpDesc* op = nullptr;
     bool reported = false;
   };
+  // A track on the animator's own object (own) is applied without a handle
+  // lookup: the object and its components outlive every frame the animator
+  // advances in. A child's object and visual may go on their own, so their
+  // handles are asked each time and a stale one skips the track.
   struct TrackBinding {
     Ref<GameObject> object;
     Ref<Component> visual;  // the AnimatedVisual's component, for tint and visible
     AnimatedVisual* visualPtr = nullptr;
+    bool own = false;
     bool reported = false;
   };
 

@@ -17,8 +17,12 @@
 //   static void describe(rf::TypeBuilder<T>&);
 // and registered by its own .cpp with RF_COMPONENT(T) (see Describe.h).
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
@@ -89,6 +93,54 @@ class Component {
   int hookSlot_[3] = {-1, -1, -1};
   int routineCount_ = 0;
 };
+
+// componentAs<T>: dynamic_cast<T*>(component) without a cast per call. What
+// the cast answers depends only on T and on the component's dynamic C++ type
+// (the object's layout is fixed by its type), so the answer, the offset from
+// the Component to the T or none, is kept per T in a small table keyed by the
+// address of the dynamic type's std::type_info. A type seen under two
+// type_info addresses (a copy in a shared library) only takes two slots;
+// when the table is full the cast is made every time. The one case the offset
+// of a type could change is a virtual base seen while an object is being
+// constructed or destroyed; components are asked for neither then, and no
+// component type has virtual bases. Logic thread only, like the handle table.
+namespace detail {
+struct CastSlot {
+  const std::type_info* type;  // null: a free slot
+  std::ptrdiff_t offset;       // from the Component to the T, or kNoCast
+};
+inline constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+inline constexpr size_t kCastSlots = 128;  // a power of two; far more than the types asked for one T
+template <class T>
+inline CastSlot gCastSlots[kCastSlots]{};
+inline size_t castSlotOf(const std::type_info* type) {
+  const auto a = reinterpret_cast<uintptr_t>(type);
+  return static_cast<size_t>((a >> 3) ^ (a >> 10)) & (kCastSlots - 1);
+}
+}  // namespace detail
+
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    const std::type_info* type = &typeid(*c);
+    size_t i = detail::castSlotOf(type);
+    for (size_t n = 0; n < detail::kCastSlots; ++n, i = (i + 1) & (detail::kCastSlots - 1)) {
+      detail::CastSlot& s = detail::gCastSlots<T>[i];
+      if (s.type == type)
+        return s.offset == detail::kNoCast ? nullptr
+                                           : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+      if (!s.type) {
+        T* t = dynamic_cast<T*>(c);
+        s.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : detail::kNoCast;
+        s.type = type;
+        return t;
+      }
+    }
+    return dynamic_cast<T*>(c);
+  }
+}
 
 // The description of a registered type by its C++ type; aborts with a clear
 // message when T was never registered.

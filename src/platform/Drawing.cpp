@@ -70,7 +70,7 @@ Drawable::Drawable(bool worldItem) : sequence_(++gDrawSequence), worldItem_(worl
 
 void Drawable::onBeforeDraw() {
   if (!system_) system_ = gameObject().world().system<DrawSystem>();
-  if (system_ && (!worldItem_ || system_->buildsWorldItems())) system_->collect(*this);
+  if (system_ && (!worldItem_ || system_->buildsItems())) system_->collect(*this);
 }
 
 namespace {

@@ -58,8 +58,8 @@ class Drawable : public Component {
   virtual void emit(DrawSystem& out) = 0;
 
  protected:
-  // worldItem: the component draws in the world layer (sprites, bands,
-  // repeating pictures), which a system without world items skips.
+  // worldItem: the component draws in the world layer only (sprites, bands,
+  // repeating pictures), so a system that builds no items skips it.
   explicit Drawable(bool worldItem = false);
 
  private:
@@ -234,13 +234,15 @@ class DrawSystem : public System {
   void beforeDraw() override;
   void sceneChanged() override;
 
-  // Whether the world layer is built (the default). Without a window or a
-  // screenshot nothing reads it, so the headless program switches it off:
-  // world drawables are then not even visited and the list holds the UI
-  // alone, which hit testing and the UI's own layout still need. Takes
-  // effect at the next drawing step.
-  void setBuildsWorldItems(bool on) { worldItems_ = on; }
-  bool buildsWorldItems() const { return worldItems_; }
+  // Whether draw items are built (the default). Without a window or a
+  // screenshot nothing reads them, so the headless program switches them
+  // off: world drawables are then not even visited, and UI elements only
+  // record the hit targets that the UI's pointer, focus and key handling
+  // read (the same targets, in the same order, as with items). The list
+  // then holds the screen, camera and canvas and no item. Takes effect at
+  // the next drawing step.
+  void setBuildsItems(bool on) { items_ = on; }
+  bool buildsItems() const { return items_; }
 
   // The list built in the last drawing step.
   const DrawList& drawList() const { return list_; }
@@ -273,7 +275,7 @@ class DrawSystem : public System {
   std::vector<SortedHit> sortedHits_;
   std::vector<HitTarget> hits_;
   uint64_t stamp_ = 0;
-  bool worldItems_ = true;
+  bool items_ = true;
 };
 
 }  // namespace rf

@@ -106,7 +106,10 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
   transform_.owner_ = this;
 }
 
-GameObject::~GameObject() { handles().release(id_); }
+GameObject::~GameObject() {
+  structureChanged();
+  handles().release(id_);
+}
 
 void GameObject::setName(std::string name) {
   if (name == name_) return;
@@ -143,6 +146,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   auto& from = parent_ ? parent_->children_ : world_->roots_;
   from.erase(std::remove(from.begin(), from.end(), this), from.end());
   parent_ = parent;
+  structureChanged();
   (parent ? parent->children_ : world_->roots_).push_back(this);
   if (keepWorld) {
     transform_.setPosition(pos);
@@ -197,6 +201,7 @@ Component& GameObject::addComponent(const TypeDesc& type) {
   c->id_ = handles().acquire(c.get());
   Component& ref = *c;
   components_.push_back(std::move(c));
+  structureChanged();
   if (activeInHierarchy_) world_->activateComponent(ref);
   return ref;
 }

@@ -26,6 +26,11 @@ struct TypeDesc;
 
 class GameObject;
 
+// dynamic_cast<T*>(component), answered from a table after the first time a
+// component of the same dynamic type is asked (Component.h).
+template <class T>
+T* componentAs(Component* component);
+
 // Position, rotation about the depth axis (degrees, counter-clockwise) and
 // scale, local to the parent. World values are derived when first asked
 // after a change and kept: a change of this transform, of a parent's or of
@@ -124,10 +129,12 @@ class GameObject {
   const Transform& transform() const { return transform_; }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The first component that dynamic_cast<T*> accepts (T may be any class,
+  // a base of components or an interface some implement).
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -152,10 +159,18 @@ class GameObject {
   HandleId handleId() const { return id_; }
   World& world() const { return *world_; }
 
+  // Increases whenever an object anywhere in the process moves to another
+  // parent, gets a component or is removed. What an object finds above it
+  // (the UI's nearest rectangle) holds while this stays the same; a new
+  // object finds its own the first time.
+  static uint64_t structureStamp() { return structureStamp_; }
+
  private:
   friend class World;
   friend class Transform;
   explicit GameObject(World& world, std::string name);
+  static void structureChanged() { ++structureStamp_; }
+  static inline uint64_t structureStamp_ = 1;
 
   World* world_;
   HandleId id_;

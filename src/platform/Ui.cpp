@@ -163,10 +163,20 @@ void UiRect::describe(TypeBuilder<UiRect>& d) {
   d.field("sortingOrder", &UiRect::sortingOrder);
 }
 
-UiRect* UiRect::parentRect() const {
-  for (GameObject* o = gameObject().parent(); o; o = o->parent())
-    if (UiRect* r = o->getComponent<UiRect>()) return r;
+namespace {
+UiRect* nearestRectAbove(const GameObject& o) {
+  for (GameObject* p = o.parent(); p; p = p->parent())
+    if (UiRect* r = p->getComponent<UiRect>()) return r;
   return nullptr;
+}
+}  // namespace
+
+UiRect* UiRect::parentRect() const {
+  if (const uint64_t s = GameObject::structureStamp(); s != parentStamp_) {
+    parent_ = nearestRectAbove(gameObject());
+    parentStamp_ = s;
+  }
+  return parent_;
 }
 
 const UiRect::Layout& UiRect::layout(const UiCanvas& canvas, uint64_t stamp) const {
@@ -226,11 +236,14 @@ Rect UiRect::screenRect() const { return layout(currentCanvas()).screenRect; }
 // ---------------------------------------------------------------- elements
 
 UiRect* UiElement::ownRect() {
-  if (!rect_) rect_ = gameObject().getComponent<UiRect>();
   if (rect_) return rect_;
-  for (GameObject* o = gameObject().parent(); o; o = o->parent())
-    if (UiRect* r = o->getComponent<UiRect>()) return r;
-  return nullptr;
+  if (const uint64_t s = GameObject::structureStamp(); s != aboveStamp_) {
+    rect_ = gameObject().getComponent<UiRect>();
+    if (rect_) return rect_;
+    above_ = nearestRectAbove(gameObject());
+    aboveStamp_ = s;
+  }
+  return above_;
 }
 
 Button* UiElement::ownButton() {
@@ -289,8 +302,18 @@ void UiImage::describe(TypeBuilder<UiImage>& d) {
   d.field("raycastTarget", &UiImage::raycastTarget);
 }
 
+void UiElement::addHitTargetOnly(DrawSystem& out) {
+  Placement p = place(out);
+  if (p.layer == DrawLayer::Ui)
+    out.addHitTarget({gameObject().handleId(), {}, p.rect}, p.sortingOrder, drawSequence());
+}
+
 void UiImage::emit(DrawSystem& out) {
   if (!visible) return;
+  if (!out.buildsItems()) {
+    if (raycastTarget) addHitTargetOnly(out);
+    return;
+  }
   Placement p = place(out);
   DrawItem& it = out.add(p.layer, DrawKind::Image, p.sortingOrder, drawSequence());
   fillPlacement(it, p);
@@ -341,6 +364,10 @@ float Slider::normalizedValue() const {
 
 void Slider::emit(DrawSystem& out) {
   if (!visible) return;
+  if (!out.buildsItems()) {
+    if (raycastTarget) addHitTargetOnly(out);
+    return;
+  }
   Placement p = place(out);
   DrawItem& back = out.add(p.layer, DrawKind::Image, p.sortingOrder, drawSequence(), 0);
   fillPlacement(back, p);
@@ -375,6 +402,10 @@ void Text::describe(TypeBuilder<Text>& d) {
 
 void Text::emit(DrawSystem& out) {
   if (!visible) return;
+  if (!out.buildsItems()) {
+    if (raycastTarget) addHitTargetOnly(out);
+    return;
+  }
   Placement p = place(out);
   DrawItem& it = out.add(p.layer, DrawKind::Text, p.sortingOrder, drawSequence());
   fillPlacement(it, p);
@@ -466,7 +497,7 @@ namespace {
 
 Button* resolveButton(HandleId id) {
   void* p = handles().resolve(id);
-  return p ? dynamic_cast<Button*>(static_cast<Component*>(p)) : nullptr;
+  return p ? componentAs<Button>(static_cast<Component*>(p)) : nullptr;
 }
 
 // The top-most target containing the point, resolved to a button.
@@ -582,7 +613,8 @@ bool UiSystem::moveFocus(const DrawSystem& ds, const Input& in) {
 }
 
 void UiSystem::lateFrame(float) {
-  DrawSystem* ds = world_.system<DrawSystem>();
+  if (!draw_) draw_ = world_.system<DrawSystem>();  // systems live as long as their World
+  DrawSystem* ds = draw_;
   if (!ds) return;
   const Input& in = input();
 

@@ -132,10 +132,13 @@ class UiRect : public Component {
   // On the canvas of the current World now (main camera and screen size).
   Rect screenRect() const;
 
-  // The nearest UiRect above this object, or null at the top.
+  // The nearest UiRect above this object, or null at the top. Kept while
+  // GameObject::structureStamp() stays the same.
   UiRect* parentRect() const;
 
  private:
+  mutable UiRect* parent_ = nullptr;
+  mutable uint64_t parentStamp_ = 0;
   // Kept with layout_ for the children: the map from this rectangle's own
   // space (where children lay out) to the canvas, and its rectangle before
   // scaling, in that space.
@@ -165,13 +168,20 @@ class UiElement : public Drawable {
 
  protected:
   Placement place(DrawSystem& out);
-  // This object's UiRect, or null (cached; components never leave an object).
+  // This object's UiRect, else the nearest one above it, or null. Its own
+  // is kept for good (components never leave an object); the one above
+  // while GameObject::structureStamp() stays the same.
   UiRect* ownRect();
   // A button on this object (for the look of its image), or null.
   Button* ownButton();
+  // What emit records when the DrawSystem builds no items: the hit target
+  // it would have added beside its items (none for an element in the world).
+  void addHitTargetOnly(DrawSystem& out);
 
  private:
   UiRect* rect_ = nullptr;
+  UiRect* above_ = nullptr;
+  uint64_t aboveStamp_ = 0;
   Button* button_ = nullptr;
   bool lookedForButton_ = false;
 };
@@ -377,6 +387,7 @@ class UiSystem : public System {
   void setFocus(Button* b);
 
   World& world_;
+  DrawSystem* draw_ = nullptr;
   Ref<Button> hovered_;
   Ref<Button> pointerButton_;
   Ref<Button> focused_;

@@ -408,6 +408,25 @@ TEST_F(AnimatorTest, TracksSetTheirPropertiesAtTheKeyedTimes) {
   }
 }
 
+// Tracks on the animator's own object skip the handle lookup; a child's
+// track still asks, so a child destroyed in play is left alone and the rest
+// of the controller goes on.
+TEST_F(AnimatorTest, ATrackWhoseChildIsDestroyedIsSkippedAndTheOthersGoOn) {
+  GameObject& o = world.createObject("Banner");
+  auto& visual = o.addComponent<AnimatorTestVisual>();
+  GameObject& arm = world.createObject("Arm", &o);
+  GameObject& light = world.createObject("Light", &o);
+  o.addComponent<Animator>().setController(load("tracks"));
+  frames(1);
+  EXPECT_EQ(arm.transform().localPosition(), (Vec3{0.5f, 1, 0}));
+  world.destroy(arm);
+  frames(2);  // the arm is gone at the end of the first of these
+  EXPECT_EQ(o.findChild("Arm"), nullptr);
+  EXPECT_TRUE(light.activeSelf());
+  EXPECT_FALSE(visual.visible);
+  EXPECT_FLOAT_EQ(visual.tint.r, 0.75f);
+}
+
 TEST_F(AnimatorTest, AColliderTrackSwitchesTheCollidersOfItsTarget) {
   const TypeDesc& collider = colliderType();
   GameObject& o = world.createObject("Bomb");

@@ -368,7 +368,7 @@ TEST_F(DrawingTest, SteadyFramesReuseTheListStorage) {
   EXPECT_EQ(l.text(l.items().back()), "x9");
 }
 
-TEST_F(DrawingTest, WithoutWorldItemsOnlyTheUiAndItsHitTargetsAreBuilt) {
+TEST_F(DrawingTest, WithoutItemsOnlyTheUisHitTargetsAreBuilt) {
   sprite("s", {0, 0});
   GameObject& band = world.createObject("Band");
   band.addComponent<LineRenderer>().setPosition(1, {1, 1, 0});
@@ -379,17 +379,17 @@ TEST_F(DrawingTest, WithoutWorldItemsOnlyTheUiAndItsHitTargetsAreBuilt) {
   auto& image = hud.addComponent<UiImage>();
 
   DrawSystem& ds = *world.system<DrawSystem>();
-  ASSERT_TRUE(ds.buildsWorldItems());
+  ASSERT_TRUE(ds.buildsItems());
   const size_t all = draw().items().size(), targets = ds.hitTargets().size();
-  ds.setBuildsWorldItems(false);
+  ASSERT_EQ(itemsOf(draw(), image).size(), 1u);
+  ds.setBuildsItems(false);
   const DrawList& l = draw();
-  ASSERT_EQ(l.items().size(), all - 3);
-  for (const DrawItem& it : l.items()) EXPECT_EQ(it.layer, DrawLayer::Ui);
-  EXPECT_EQ(itemsOf(l, image).size(), 1u);
+  EXPECT_TRUE(l.items().empty());
+  EXPECT_TRUE(l.hasCamera());
   EXPECT_EQ(ds.hitTargets().size(), targets);
   EXPECT_EQ(Ui::buttonAt({960, 540}), &button);
 
-  ds.setBuildsWorldItems(true);
+  ds.setBuildsItems(true);
   EXPECT_EQ(draw().items().size(), all);
 }
 

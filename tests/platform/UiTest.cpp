@@ -190,6 +190,58 @@ TEST_F(UiTest, LocalScaleShrinksAboutThePivotChildrenIncluded) {
   expectRect(fr.layout(canvas).canvasRect, {100, 480, 0, 40});
 }
 
+// Elements keep the rectangle they found above them from frame to frame;
+// moving them, or giving a holder between them and it a rectangle of its
+// own, must be seen at the next drawing step.
+TEST_F(UiTest, ElementsFollowTheirRectangleWhenMovedOrGivenANearerOne) {
+  GameObject& left = rect("Left", {100, 100, 200, 100});
+  GameObject& right = rect("Right", {1000, 500, 400, 200});
+  GameObject& holder = world.createObject("Holder", &left);  // no rectangle yet
+  GameObject& label = world.createObject("Label", &holder);
+  label.addComponent<Text>().text = "7";
+  GameObject& inner = rect("Inner", {10, 10, 50, 50}, &holder);  // a rectangle inside the nearest one
+  inner.addComponent<UiImage>();
+  auto painted = [&](const GameObject& o) {
+    frame();
+    for (const DrawItem& it : world.system<DrawSystem>()->drawList().items())
+      if (it.sequence == static_cast<const Drawable*>(o.components().back().get())->drawSequence())
+        return it.rect;
+    ADD_FAILURE() << o.name() << " not painted";
+    return Rect{};
+  };
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    Rect label;  // empty: no rectangle above it, it stands in the world
+    Rect inner;
+  } steps[] = {
+      {"at first", [] {}, {100, 100, 200, 100}, {110, 110, 50, 50}},
+      {"the holder moves to another parent",
+       [&] { holder.setParent(&right, false); },
+       {1000, 500, 400, 200},
+       {1010, 510, 50, 50}},
+      {"the holder gets a rectangle",
+       [&] {
+         auto& r = holder.addComponent<UiRect>();
+         r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+         r.position = {100, 20};
+         r.size = {60, 30};
+       },
+       {1100, 520, 60, 30},
+       {1110, 530, 50, 50}},
+      {"the label leaves for the top", [&] { label.setParent(nullptr, false); }, {}, {1110, 530, 50, 50}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    if (s.label.w > 0)
+      expectRect(painted(label), s.label);
+    else
+      expectRect(painted(label), {-0.5f, -0.5f, 1, 1});  // 1 x 1 world units about its position
+    expectRect(painted(inner), s.inner);
+  }
+}
+
 TEST_F(UiTest, CanvasIsTheCameraViewportAtAReferenceResolution) {
   struct Case {
     const char* name;
@@ -719,3 +771,112 @@ TEST_F(UiTest, TextsScaleWithTheCanvasAndLabelsWithoutRectsStandInTheWorld) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- without items
+
+namespace {
+
+// What the UI's handling saw and did in one play of the same scene.
+struct UiPlay {
+  std::vector<std::string> calls;
+  std::vector<std::string> targets;  // every frame's hit targets: object, button or not, rectangle
+  size_t items = 0;                  // draw items over all frames
+};
+
+UiPlay playButtons(bool items) {
+  calls().clear();
+  Input input;
+  installInput(&input);
+  input.setScreenSize(1920, 1080);
+  UiPlay play;
+  {
+    World world;
+    world.system<DrawSystem>()->setBuildsItems(items);
+    GameObject& cam = world.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.addComponent<Camera>();
+    GameObject& gui = world.createObject("Gui");
+    gui.addComponent<UiProbe>();
+    auto rect = [&](const char* name, Rect r, GameObject* parent = nullptr) -> GameObject& {
+      GameObject& o = world.createObject(name, parent);
+      auto& u = o.addComponent<UiRect>();
+      u.anchorMin = u.anchorMax = u.pivot = {0, 0};
+      u.position = {r.x, r.y};
+      u.size = {r.w, r.h};
+      return o;
+    };
+    auto button = [&](const char* name, Rect r, int command) -> Button& {
+      GameObject& o = rect(name, r);
+      o.addComponent<UiImage>();
+      auto& b = o.addComponent<Button>();
+      b.onPress.set(gui, "UiProbe.Steer", command);
+      b.onRelease.set(gui, "UiProbe.Steer", 0);
+      return b;
+    };
+    button("A", {100, 100, 200, 100}, 1);
+    Button& b = button("B", {100, 400, 200, 100}, 2);
+    button("Keyed", {600, 100, 200, 100}, 3).key = "Fire";
+    button("Covered", {600, 400, 200, 100}, 4);
+    // A label that catches the pointer for its button, one that does not
+    // catch it over A, a hidden image over A, a panel over Covered, a slider.
+    rect("Caption", {0, 0, 200, 100}, &b.gameObject()).addComponent<Text>().raycastTarget = true;
+    rect("Note", {100, 100, 200, 100}).addComponent<Text>().text = "A";
+    rect("Ghost", {100, 100, 200, 100}).addComponent<UiImage>().visible = false;
+    rect("Panel", {550, 350, 300, 200}).addComponent<UiImage>();
+    rect("Progress", {1000, 100, 400, 40}).addComponent<Slider>().setValue(30);
+    GameObject& popup = world.createObject("Popup");  // in the world: no target
+    popup.addComponent<Text>().raycastTarget = true;
+
+    DrawSystem& ds = *world.system<DrawSystem>();
+    auto frame = [&] {
+      world.frame(kFrame);
+      play.items += ds.drawList().items().size();
+      for (const HitTarget& h : ds.hitTargets()) {
+        auto* o = static_cast<GameObject*>(handles().resolve(h.object));
+        play.targets.push_back((o ? o->name() : "?") + (h.button.generation ? " button " : " ") +
+                               std::to_string(h.rect.x) + "," + std::to_string(h.rect.y) + "," +
+                               std::to_string(h.rect.w) + "," + std::to_string(h.rect.h));
+      }
+    };
+    auto tap = [&](const char* name) {
+      input.pressButton(name);
+      frame();
+      input.releaseButton(name);
+      frame();
+    };
+    auto click = [&](Vec2 at) {
+      input.setPointerPosition(at);
+      input.setPointerButton(true);
+      frame();
+      input.setPointerButton(false);
+      frame();
+    };
+    frame();
+    click({150, 150});  // A, through the label and the hidden image
+    click({150, 450});  // B, through its caption
+    click({700, 450});  // the panel covers Covered
+    tap("Fire");        // Keyed
+    tap("MenuDown");    // the focus: the top-left focusable button
+    tap("MenuDown");
+    tap("Submit");
+    play.calls = calls();
+  }
+  installInput(nullptr);
+  return play;
+}
+
+}  // namespace
+
+// The headless program builds no draw items; the buttons must still be found,
+// covered, focused and pressed by their keys exactly as on the screen.
+TEST(UiWithoutItemsTest, PointerFocusAndKeysSeeTheSameTargetsWithAndWithoutItems) {
+  const UiPlay shown = playButtons(true), headless = playButtons(false);
+  EXPECT_EQ(shown.calls,
+            (std::vector<std::string>{"Gui.Steer 1", "Gui.Steer 0", "Gui.Steer 2", "Gui.Steer 0",
+                                      "Gui.Steer 3", "Gui.Steer 0", "Gui.Steer 1", "Gui.Steer 0"}));
+  EXPECT_EQ(headless.calls, shown.calls);
+  EXPECT_FALSE(shown.targets.empty());
+  EXPECT_EQ(headless.targets, shown.targets);
+  EXPECT_GT(shown.items, 0u);
+  EXPECT_EQ(headless.items, 0u);
+}
