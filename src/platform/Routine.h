@@ -34,10 +34,17 @@ struct RoutineHandle {
   constexpr bool operator==(const RoutineHandle&) const = default;
 };
 
-// Size-classed free lists for coroutine frames. Frames larger than the
-// biggest class fall back to operator new.
+// Coroutine frames for the whole process, in size classes of 16 bytes up
+// to 2 KiB, each with a free list. A class whose list is empty takes its
+// next block from the current slab (32 KiB, made by reserve()), so a frame
+// size met for the first time costs no allocation while the slab lasts;
+// only when it is used up is another slab allocated. Frames larger than the
+// biggest class go to operator new. Slabs live until the process ends.
+// Logic thread only.
 class RoutinePool {
  public:
+  // Makes the first slab if there is none yet (each RoutineScheduler asks).
+  static void reserve();
   static void* allocate(std::size_t size);
   static void deallocate(void* p, std::size_t size) noexcept;
   static std::size_t outstanding();  // frames handed out and not yet returned
@@ -57,11 +64,12 @@ struct WaitRequest {
 };
 
 // The wait asked for by the routine that last suspended on this thread. The
-// awaiters below write it as their routine suspends; the scheduler sets it
-// to WaitKind::None before a resume and reads it as soon as the resume
-// returns, so a suspension that named no wait reads as None. Frames keep no
-// copy of it: a frame that fits a cache line keeps a pass over many
-// routines cheap.
+// awaiters below write it as their routine suspends, and a routine that
+// returns writes None (its final suspension); the scheduler sets it to
+// WaitKind::None before a resume and reads it as soon as the resume
+// returns, so a suspension that named no wait reads as None, whatever the
+// routines it started asked for. Frames keep no copy of it: a frame that
+// fits a cache line keeps a pass over many routines cheap.
 inline thread_local WaitRequest tRequestedWait;
 
 class Routine {
@@ -69,7 +77,14 @@ class Routine {
   struct promise_type {
     Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
-    coro::suspend_always final_suspend() noexcept { return {}; }
+    struct FinalSuspend {
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(coro::coroutine_handle<promise_type>) const noexcept {
+        tRequestedWait.kind = WaitKind::None;
+      }
+      void await_resume() const noexcept {}
+    };
+    FinalSuspend final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception();
     static void* operator new(std::size_t size) { return RoutinePool::allocate(size); }
