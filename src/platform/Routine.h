@@ -65,12 +65,20 @@ struct WaitRequest {
 
 // The wait asked for by the routine that last suspended on this thread. The
 // awaiters below write it as their routine suspends, and a routine that
-// returns writes None (its final suspension); the scheduler sets it to
-// WaitKind::None before a resume and reads it as soon as the resume
-// returns, so a suspension that named no wait reads as None, whatever the
-// routines it started asked for. Frames keep no copy of it: a frame that
-// fits a cache line keeps a pass over many routines cheap.
+// returns writes None (its final suspension); a routine awaits nothing else
+// (promise_type::await_transform), so as a resume returns this is the wait
+// of the routine resumed, whatever the routines it started asked for, and
+// the scheduler reads it then without setting it before. Frames keep no
+// copy of it: a frame that fits a cache line keeps a pass over many
+// routines cheap.
 inline thread_local WaitRequest tRequestedWait;
+
+template <WaitKind K>
+struct FrameWait;
+template <WaitKind K>
+struct TimedWait;
+struct RoutineWait;
+struct WaitAwaiter;
 
 class Routine {
  public:
@@ -87,6 +95,15 @@ class Routine {
     FinalSuspend final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception();
+    // A routine awaits the waits below and nothing else: every suspension
+    // names its wait.
+    template <WaitKind K>
+    FrameWait<K> await_transform(FrameWait<K> w) noexcept;
+    template <WaitKind K>
+    TimedWait<K> await_transform(TimedWait<K> w) noexcept;
+    RoutineWait await_transform(RoutineWait w) noexcept;
+    RoutineWait await_transform(RoutineHandle other) noexcept;
+    WaitAwaiter await_transform(WaitAwaiter w) noexcept;
     static void* operator new(std::size_t size) { return RoutinePool::allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { RoutinePool::deallocate(p, size); }
   };
@@ -114,7 +131,9 @@ class Routine {
 struct WaitAwaiter {
   WaitRequest request;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept { tRequestedWait = request; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
+    tRequestedWait = request;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -123,7 +142,9 @@ struct WaitAwaiter {
 template <WaitKind K>
 struct FrameWait {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept { tRequestedWait.kind = K; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
+    tRequestedWait.kind = K;
+  }
   void await_resume() const noexcept {}
   operator WaitAwaiter() const { return {{K, {0}}}; }
 };
@@ -132,7 +153,7 @@ template <WaitKind K>
 struct TimedWait {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
     tRequestedWait.kind = K;
     tRequestedWait.value = seconds;
   }
@@ -143,7 +164,7 @@ struct TimedWait {
 struct RoutineWait {
   RoutineHandle other;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
     tRequestedWait.kind = WaitKind::Routine;
     tRequestedWait.other = {other.index, other.generation};
   }
@@ -154,6 +175,18 @@ struct RoutineWait {
     return a;
   }
 };
+
+template <WaitKind K>
+FrameWait<K> Routine::promise_type::await_transform(FrameWait<K> w) noexcept {
+  return w;
+}
+template <WaitKind K>
+TimedWait<K> Routine::promise_type::await_transform(TimedWait<K> w) noexcept {
+  return w;
+}
+inline RoutineWait Routine::promise_type::await_transform(RoutineWait w) noexcept { return w; }
+inline RoutineWait Routine::promise_type::await_transform(RoutineHandle other) noexcept { return {other}; }
+inline WaitAwaiter Routine::promise_type::await_transform(WaitAwaiter w) noexcept { return w; }
 
 inline TimedWait<WaitKind::GameSeconds> waitSeconds(double s) { return {s}; }
 inline TimedWait<WaitKind::RealSeconds> waitRealSeconds(double s) { return {s}; }

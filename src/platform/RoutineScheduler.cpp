@@ -45,6 +45,7 @@ RoutineScheduler::~RoutineScheduler() { clear(); }
 void RoutineScheduler::clear() {
   for (Hot& s : hot_)
     if (s.flags & kLive) {
+      if (s.flags & kStopRequested) --stopsPending_;
       s.flags = 0;
       s.h.destroy();
     }
@@ -96,7 +97,6 @@ void RoutineScheduler::resume(uint32_t index, uint64_t seq) {
   auto h = hot_[index].h;
   hot_[index].kind = WaitKind::None;
   hot_[index].flags |= kRunning;
-  tRequestedWait.kind = WaitKind::None;
   h.resume();
   hot_[index].flags &= ~kRunning;  // the slots may have grown meanwhile
   settle(index, seq);
@@ -104,15 +104,15 @@ void RoutineScheduler::resume(uint32_t index, uint64_t seq) {
 
 void RoutineScheduler::settle(uint32_t index, uint64_t seq) {
   const WaitRequest wait = tRequestedWait;
-  tRequestedWait.kind = WaitKind::None;  // for a routine that started this one
   Hot& s = hot_[index];
   if (s.h.done() || (s.flags & kStopRequested)) {
     finish(index);
     return;
   }
-  s.kind = wait.kind;
+  const WaitKind kind = wait.kind;
+  s.kind = kind;
   const Waiter w{seq, index, s.generation};
-  switch (wait.kind) {
+  switch (kind) {
     case WaitKind::NextFrame:
       incoming_.push_back({w, time_.frameCount + 1});
       break;
@@ -139,18 +139,18 @@ void RoutineScheduler::settle(uint32_t index, uint64_t seq) {
 // wait: the routine ended, was stopped, or waits for something else.
 void RoutineScheduler::settleListed(size_t at) {
   const WaitRequest wait = tRequestedWait;
-  tRequestedWait.kind = WaitKind::None;
   const uint32_t index = listedOrder_[at].index;
   Hot& s = hot_[index];
   if (s.h.done() || (s.flags & kStopRequested)) {
     finish(index);
     return;
   }
-  s.kind = wait.kind;
+  const WaitKind kind = wait.kind;
+  s.kind = kind;
   Listed& e = listed_[at];
-  switch (wait.kind) {
+  switch (kind) {
     case WaitKind::NextFrame:
-      e.due = time_.frameCount + 1;
+      if (e.due > time_.frameCount) e.due = time_.frameCount + 1;
       return;
     case WaitKind::Routine:
       cold_[index].other = wait.awaited();
@@ -166,9 +166,9 @@ void RoutineScheduler::settleListed(size_t at) {
   listedDropped_ = true;
   cold_[index].listed = kNotListed;
   const Waiter w{listedOrder_[at].seq, index, s.generation};
-  if (wait.kind == WaitKind::GameSeconds)
+  if (kind == WaitKind::GameSeconds)
     pushTimed(gameTimers_, time_.time + wait.value, w);
-  else if (wait.kind == WaitKind::RealSeconds)
+  else if (kind == WaitKind::RealSeconds)
     pushTimed(realTimers_, time_.realTime + wait.value, w);
   else
     endOfFrame_.push_back({time_.frameCount, w});
@@ -181,6 +181,7 @@ void RoutineScheduler::finish(uint32_t index) {
   if (s.kind == WaitKind::RealSeconds) ++staleReal_;
   s.kind = WaitKind::None;
   auto h = s.h;
+  if (s.flags & kStopRequested) --stopsPending_;
   s.flags = 0;
   s.h = nullptr;
   if (++s.generation == 0) s.generation = 1;
@@ -200,7 +201,14 @@ void RoutineScheduler::finish(uint32_t index) {
 bool RoutineScheduler::onStack(uint32_t index) const {
   if (hot_[index].flags & (kRunning | kStopRequested)) return true;
   const uint32_t at = cold_[index].listed;
-  return at != kNotListed && listed_[at].due == kResuming;
+  return at != kNotListed && &listed_[at] == resuming_;
+}
+
+void RoutineScheduler::requestStop(uint32_t index) {
+  Hot& s = hot_[index];
+  if (s.flags & kStopRequested) return;
+  s.flags |= kStopRequested;
+  ++stopsPending_;
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle r) const {
@@ -214,10 +222,7 @@ void RoutineScheduler::stop(RoutineHandle r) {
     finish(r.index);
     return;
   }
-  // It ends when it next suspends; its entry, if it has one, no longer reads
-  // as being resumed, which sends the frame pass to settleListed.
-  hot_[r.index].flags |= kStopRequested;
-  if (const uint32_t at = cold_[r.index].listed; at != kNotListed) listed_[at].due = kDropped;
+  requestStop(r.index);  // it ends when it next suspends
 }
 
 void RoutineScheduler::stopAll(Component& owner) {
@@ -226,8 +231,7 @@ void RoutineScheduler::stopAll(Component& owner) {
     if (onStack(i)) {
       // It is the routine on the stack: it goes when it next suspends. It no
       // longer counts for its owner, which may be about to be deleted.
-      hot_[i].flags |= kStopRequested;
-      if (const uint32_t at = cold_[i].listed; at != kNotListed) listed_[at].due = kDropped;
+      requestStop(i);
       --owner.routineCount_;
       cold_[i].owner = nullptr;
     } else {
@@ -400,29 +404,30 @@ void RoutineScheduler::runFramePass() {
 // The lean loop of a frame pass, over entries [begin, end) of the frame list.
 // Nothing adds to the list or moves it while a pass runs (what it starts or
 // moves there waits in incoming_), so the entries stay where they are and the
-// loop holds a pointer to them; entries change only in place (finish, stop).
-// Per routine whose next-frame wait is over: one compare to find it, a mark
-// that it is being resumed (what stop() looks for), the resume, and the next
-// wait stored over the mark.
+// loop holds a pointer to them; entries change only in place (finish). Per
+// routine whose next-frame wait is over: one compare finds it, one store
+// says which entry is on the stack (for stop()), and after the resume two
+// loads see that it waits for the next frame again and that no stop is
+// pending; its entry is left as it is.
 void RoutineScheduler::runListed(size_t begin, size_t end) {
   Listed* const list = listed_.data();
+  Listed* const last = list + end;
   const uint64_t now = time_.frameCount;
-  for (size_t i = begin; i < end; ++i) {
-    Listed& e = list[i];
-    const uint64_t due = e.due;
-    if (due > now) [[unlikely]] {
+  for (Listed* e = list + begin; e != last; ++e) {
+    if (e->due > now) [[unlikely]] {
       // Not due yet, dropped, or waiting for a routine that has not ended.
-      if (due != kAwaiting || isRunning(cold_[listedOrder_[i].index].other)) continue;
+      if (e->due != kAwaiting || isRunning(cold_[listedOrder_[static_cast<size_t>(e - list)].index].other))
+        continue;
+      e->due = 0;
     }
-    e.due = kResuming;
-    tRequestedWait.kind = WaitKind::None;
-    e.h.resume();
-    if (tRequestedWait.kind == WaitKind::NextFrame && e.due == kResuming) [[likely]] {
-      e.due = now + 1;
+    const auto h = e->h;
+    resuming_ = e;
+    h.resume();
+    if (tRequestedWait.kind == WaitKind::NextFrame && stopsPending_ == 0) [[likely]]
       continue;
-    }
-    settleListed(i);
+    settleListed(static_cast<size_t>(e - list));
   }
+  resuming_ = nullptr;
 }
 
 }  // namespace rf

@@ -89,9 +89,8 @@ class RoutineScheduler {
   enum Flags : uint8_t { kLive = 1, kRunning = 2, kStopRequested = 4 };
   static constexpr uint32_t kNotListed = UINT32_MAX;
   // Listed::due besides a frame number: a wait for another routine (looked
-  // at where it is met), the entry being resumed, and an entry to drop.
-  static constexpr uint64_t kAwaiting = UINT64_MAX - 2;
-  static constexpr uint64_t kResuming = UINT64_MAX - 1;
+  // at where it is met) and an entry to drop.
+  static constexpr uint64_t kAwaiting = UINT64_MAX - 1;
   static constexpr uint64_t kDropped = UINT64_MAX;
 
   struct Hot {
@@ -105,11 +104,12 @@ class RoutineScheduler {
     RoutineHandle other;           // the routine awaited by a WaitKind::Routine wait
     uint32_t listed = kNotListed;  // its entry in the frame list
   };
-  // An entry of the frame list: all that a frame pass reads and writes for a
-  // routine whose next-frame wait is over, besides its coroutine frame. due
-  // is the frameCount from which it resumes (0 for no wait), or one of the
-  // marks above; the slot's entry is marked kDropped when the routine ends
-  // or moves elsewhere, so an entry never outlives its coroutine.
+  // An entry of the frame list: all that a frame pass reads for a routine
+  // whose next-frame wait is over, besides its coroutine frame. due is the
+  // frameCount from which it resumes (0 for no wait; an entry that has been
+  // resumed keeps it, as it is due in every later pass), or one of the marks
+  // above; the slot's entry is marked kDropped when the routine ends or
+  // moves elsewhere, so an entry never outlives its coroutine.
   struct Listed {
     coro::coroutine_handle<Routine::promise_type> h;
     uint64_t due;
@@ -150,6 +150,7 @@ class RoutineScheduler {
   void finish(uint32_t index);
   // Whether the routine is on the stack (resumed and not yet suspended).
   bool onStack(uint32_t index) const;
+  void requestStop(uint32_t index);
   bool current(const Waiter& w) const { return hot_[w.index].generation == w.generation; }
   void pushTimed(std::vector<Timed>& heap, double at, const Waiter& w);
   void popDue(std::vector<Timed>& heap, double now);
@@ -167,6 +168,8 @@ class RoutineScheduler {
   std::vector<ListedOrder> listedOrder_;        // beside it
   std::vector<Incoming> incoming_;              // to join it at the next frame pass
   bool listedDropped_ = false;                  // entries of it to drop after the pass
+  const Listed* resuming_ = nullptr;            // the entry a frame pass is resuming
+  uint32_t stopsPending_ = 0;                   // routines on the stack asked to stop
   std::vector<Timed> gameTimers_, realTimers_;  // min-heaps by `at`
   uint32_t staleGame_ = 0, staleReal_ = 0;      // entries of ended routines in them, at most
   std::vector<Framed> endOfFrame_;
