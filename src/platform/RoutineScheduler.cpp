@@ -406,9 +406,9 @@ void RoutineScheduler::runFramePass() {
 // moves there waits in incoming_), so the entries stay where they are and the
 // loop holds a pointer to them; entries change only in place (finish). Per
 // routine whose next-frame wait is over: one compare finds it, one store
-// says which entry is on the stack (for stop()), and after the resume two
-// loads see that it waits for the next frame again and that no stop is
-// pending; its entry is left as it is.
+// says which entry is on the stack (for stop()), and after the resume one
+// branch on two loads sees that it waits for the next frame again and that
+// no stop is pending; its entry is left as it is.
 void RoutineScheduler::runListed(size_t begin, size_t end) {
   Listed* const list = listed_.data();
   Listed* const last = list + end;
@@ -423,7 +423,10 @@ void RoutineScheduler::runListed(size_t begin, size_t end) {
     const auto h = e->h;
     resuming_ = e;
     h.resume();
-    if (tRequestedWait.kind == WaitKind::NextFrame && stopsPending_ == 0) [[likely]]
+    const uint32_t other =
+        (static_cast<uint32_t>(tRequestedWait.kind) ^ static_cast<uint32_t>(WaitKind::NextFrame)) |
+        stopsPending_;
+    if (other == 0) [[likely]]
       continue;
     settleListed(static_cast<size_t>(e - list));
   }
