@@ -15,6 +15,7 @@
 //   nextFrame()         resume in the next frame's routine step
 //   endOfFrame()        resume after this frame has been drawn
 //   co_await handle     resume once another routine has ended
+// (or a WaitAwaiter holding any of them); a routine awaits nothing else.
 // Frames come from a pool (see RoutinePool) so steady play does not touch the
 // heap. Routines run only on the logic thread.
 
