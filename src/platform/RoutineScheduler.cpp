@@ -401,6 +401,15 @@ void RoutineScheduler::runFramePass() {
   if (nd) std::erase_if(delayed_, [](const Delayed& d) { return !d.op; });
 }
 
+// An entry whose due frame is not over: one waiting for a routine that has
+// ended is resumed now; one not due yet, or dropped, is passed over.
+[[gnu::noinline]] bool RoutineScheduler::admitListed(size_t at) {
+  Listed& e = listed_[at];
+  if (e.due != kAwaiting || isRunning(cold_[listedOrder_[at].index].other)) return false;
+  e.due = 0;
+  return true;
+}
+
 // The lean loop of a frame pass, over entries [begin, end) of the frame list.
 // Nothing adds to the list or moves it while a pass runs (what it starts or
 // moves there waits in incoming_), so the entries stay where they are and the
@@ -414,12 +423,8 @@ void RoutineScheduler::runListed(size_t begin, size_t end) {
   Listed* const last = list + end;
   const uint64_t now = time_.frameCount;
   for (Listed* e = list + begin; e != last; ++e) {
-    if (e->due > now) [[unlikely]] {
-      // Not due yet, dropped, or waiting for a routine that has not ended.
-      if (e->due != kAwaiting || isRunning(cold_[listedOrder_[static_cast<size_t>(e - list)].index].other))
-        continue;
-      e->due = 0;
-    }
+    if (e->due > now && !admitListed(static_cast<size_t>(e - list))) [[unlikely]]
+      continue;
     const auto h = e->h;
     resuming_ = e;
     h.resume();

@@ -147,6 +147,7 @@ class RoutineScheduler {
   void settle(uint32_t index, uint64_t seq);
   void settleListed(size_t at);
   void runListed(size_t begin, size_t end);
+  bool admitListed(size_t at);
   void finish(uint32_t index);
   // Whether the routine is on the stack (resumed and not yet suspended).
   bool onStack(uint32_t index) const;
