@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -31,8 +32,37 @@ class Worker : public Component {
   Routine forever() {
     for (;;) co_await nextFrame();
   }
+  // A frame of a size no other routine here has.
+  Routine wide() {
+    std::array<char, 600> pad{};
+    benchmark::DoNotOptimize(pad.data());
+    co_await nextFrame();
+    benchmark::DoNotOptimize(pad.data());
+  }
 };
 RF_COMPONENT(Worker)
+
+// Runs first, while the process has only the first slab: a world that has
+// run for a while meets a routine frame of a new size (a new kind of enemy
+// starting its routines) and takes it, and its slots and list entries,
+// from what was made with the world.
+void BM_ANewFrameSizeAllocatesNothing(benchmark::State& state) {
+  long allocs = 0;
+  for (auto _ : state) {
+    World world;
+    Worker& w = world.createObject("W").addComponent<Worker>();
+    for (int i = 0; i < 32; ++i) w.startRoutine(w.twoFrames());
+    for (int f = 0; f < 3; ++f) world.frame(1.0 / 60);
+    gAllocs = 0;
+    gCounting = true;
+    for (int i = 0; i < 16; ++i) w.startRoutine(w.wide());
+    for (int f = 0; f < 2; ++f) world.frame(1.0 / 60);
+    gCounting = false;
+    allocs = gAllocs;
+  }
+  state.counters["allocations_for_16_routines_of_a_new_frame_size"] = static_cast<double>(allocs);
+}
+BENCHMARK(BM_ANewFrameSizeAllocatesNothing)->Iterations(1);
 
 void BM_RoutinesAllocateNothingAfterWarmUp(benchmark::State& state) {
   World world;
@@ -63,12 +93,16 @@ double secondsOf(auto&& f, int reps) {
 // A resume is the cost of a world.frame with 10,000 routines waiting for the
 // next frame less that of the same frame of a world without them, per
 // routine. Beside it, measured in the same rounds: a bare C++20 resume of
-// 10,000 such routines with no scheduler, and the baseline, a call through a
-// vtable into another unit (CallTarget.h: made behind a factory in
-// CallTarget.cpp, without link-time optimisation, so the compiler here can
-// neither see the callee's type nor inline or drop the call; the disassembly
-// of the loop shows `call *(%rax)` per object). Each figure is the fastest
-// of several rounds, as the machine may be shared.
+// 10,000 such routines with no scheduler (the loop is a load of the handle
+// and `call *(%rax)`), and the baseline, a call through a vtable into
+// another unit. The baseline is kept honest in CallTarget.h: the objects
+// come from a factory in CallTarget.cpp that picks their type at run time,
+// so this unit can neither see the callee nor inline, devirtualise or drop
+// the call; the disassembly of its loop is a load of the vtable and
+// `call *0x10(%rax)` into a step() that does `addl $0x1,0x8(%rdi)`. Each
+// figure is the fastest of several rounds, as the machine may be shared; on
+// this shared VM the ratios move with the core that runs them, so read
+// resume_over_virtual_call beside bare_resume_over_virtual_call.
 void BM_ResumeCostVersusVirtualCall(benchmark::State& state) {
   constexpr int kRoutines = 10000;
   constexpr int kRounds = 15;
@@ -79,8 +113,10 @@ void BM_ResumeCostVersusVirtualCall(benchmark::State& state) {
   idle.frame(1.0 / 60);
   busy.frame(1.0 / 60);
 
+  int kind = 0;
+  benchmark::DoNotOptimize(kind);
   std::vector<std::unique_ptr<rfbench::CallTarget>> objs;
-  for (int i = 0; i < kRoutines; ++i) objs.push_back(rfbench::makeCallTarget());
+  for (int i = 0; i < kRoutines; ++i) objs.push_back(rfbench::makeCallTarget(kind));
   std::vector<coro::coroutine_handle<Routine::promise_type>> bare;
   for (int i = 0; i < kRoutines; ++i) bare.push_back(w.forever().release());
 

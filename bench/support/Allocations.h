@@ -1,7 +1,10 @@
 #pragma once
 // Allocation counting for the benchmarks: linking Allocations.cpp replaces
-// malloc, calloc, realloc and operator new (Box2D allocates with malloc), and
-// each counts one allocation in gAllocs while gCounting is set.
+// malloc, calloc, realloc and operator new, plain and aligned (Box2D
+// allocates with malloc; the routine pool's slabs are aligned to a cache
+// line), and each counts one allocation in gAllocs while gCounting is set.
+// With RUNFIRE_TRACE_ALLOCS=1 in the environment, each counted allocation
+// also prints its call stack (glibc's backtrace) to stderr.
 
 #include <atomic>
 

@@ -10,48 +10,59 @@ namespace rf {
 
 namespace {
 
-// Frames are carved in size classes of 16-byte steps up to 2 KiB; each class
-// keeps a free list threaded through the returned blocks. Blocks come from
-// chunks aligned to a cache line, packed: the frames of routines started
-// together lie side by side, and a pass over many of them reads as few
-// lines as their size allows.
+// Blocks are carved in 16-byte steps, packed one after another from a slab
+// aligned to a cache line: the frames of routines started together lie side
+// by side, whatever their size, and a pass over many of them reads as few
+// lines as their sizes allow. A returned block goes to its class's free
+// list, threaded through the blocks.
 constexpr std::size_t kStep = 16;
 constexpr std::size_t kClasses = 128;
 constexpr std::size_t kLine = 64;
-constexpr std::size_t kChunkBytes = 16384;
+constexpr std::size_t kSlabBytes = 32768;
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
-struct Chunk {
-  Chunk* next;
+struct Slab {
+  Slab* next;
 };
 
 struct Pool {
   FreeBlock* heads[kClasses] = {};
-  Chunk* chunks = nullptr;
+  Slab* slabs = nullptr;
+  char* cursor = nullptr;  // the current slab's unused part
+  char* limit = nullptr;
   std::size_t outstanding = 0;
   ~Pool() {
-    while (chunks) {
-      Chunk* n = chunks->next;
-      ::operator delete (chunks, std::align_val_t{kLine});
-      chunks = n;
+    while (slabs) {
+      Slab* n = slabs->next;
+      ::operator delete (slabs, std::align_val_t{kLine});
+      slabs = n;
     }
   }
-  // Fills the free list of a class with a new chunk's blocks, lowest address first.
-  void grow(std::size_t cls) {
-    const std::size_t size = cls * kStep;
-    const std::size_t blocks = std::max<std::size_t>(8, kChunkBytes / size);
-    auto* mem = static_cast<char*>(::operator new (kLine + blocks * size, std::align_val_t{kLine}));
-    auto* chunk = reinterpret_cast<Chunk*>(mem);
-    chunk->next = chunks;
-    chunks = chunk;
-    for (std::size_t i = blocks; i-- > 0;) {
-      auto* b = reinterpret_cast<FreeBlock*>(mem + kLine + i * size);
-      b->next = heads[cls - 1];
-      heads[cls - 1] = b;
-    }
+  void give(char* block, std::size_t size) {
+    auto* b = reinterpret_cast<FreeBlock*>(block);
+    b->next = heads[size / kStep - 1];
+    heads[size / kStep - 1] = b;
+  }
+  // A new slab; what is left of the current one goes to the free list of
+  // its size.
+  void addSlab() {
+    if (limit - cursor >= static_cast<std::ptrdiff_t>(kStep))
+      give(cursor, static_cast<std::size_t>(limit - cursor));
+    auto* mem = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kLine}));
+    auto* slab = reinterpret_cast<Slab*>(mem);
+    slab->next = slabs;
+    slabs = slab;
+    cursor = mem + kLine;
+    limit = mem + kSlabBytes;
+  }
+  void* carve(std::size_t size) {
+    if (limit - cursor < static_cast<std::ptrdiff_t>(size)) addSlab();
+    char* b = cursor;
+    cursor += size;
+    return b;
   }
 };
 
@@ -62,13 +73,18 @@ Pool& pool() {
 
 }  // namespace
 
+void RoutinePool::reserve() {
+  Pool& p = pool();
+  if (!p.slabs) p.addSlab();
+}
+
 void* RoutinePool::allocate(std::size_t size) {
   Pool& p = pool();
   ++p.outstanding;
   std::size_t cls = (size + kStep - 1) / kStep;
   if (cls == 0 || cls > kClasses) return ::operator new(size);
   FreeBlock*& head = p.heads[cls - 1];
-  if (!head) p.grow(cls);
+  if (!head) return p.carve(cls * kStep);
   FreeBlock* b = head;
   head = b->next;
   return b;
@@ -82,9 +98,7 @@ void RoutinePool::deallocate(void* ptr, std::size_t size) noexcept {
     ::operator delete(ptr);
     return;
   }
-  auto* b = static_cast<FreeBlock*>(ptr);
-  b->next = p.heads[cls - 1];
-  p.heads[cls - 1] = b;
+  p.give(static_cast<char*>(ptr), cls * kStep);
 }
 
 std::size_t RoutinePool::outstanding() { return pool().outstanding; }

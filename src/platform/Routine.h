@@ -15,6 +15,7 @@
 //   nextFrame()         resume in the next frame's routine step
 //   endOfFrame()        resume after this frame has been drawn
 //   co_await handle     resume once another routine has ended
+// (or a WaitAwaiter holding any of them); a routine awaits nothing else.
 // Frames come from a pool (see RoutinePool) so steady play does not touch the
 // heap. Routines run only on the logic thread.
 
@@ -34,10 +35,17 @@ struct RoutineHandle {
   constexpr bool operator==(const RoutineHandle&) const = default;
 };
 
-// Size-classed free lists for coroutine frames. Frames larger than the
-// biggest class fall back to operator new.
+// Coroutine frames for the whole process, in size classes of 16 bytes up
+// to 2 KiB, each with a free list. A class whose list is empty takes its
+// next block from the current slab (32 KiB, made by reserve()), so a frame
+// size met for the first time costs no allocation while the slab lasts;
+// only when it is used up is another slab allocated. Frames larger than the
+// biggest class go to operator new. Slabs live until the process ends.
+// Logic thread only.
 class RoutinePool {
  public:
+  // Makes the first slab if there is none yet (each RoutineScheduler asks).
+  static void reserve();
   static void* allocate(std::size_t size);
   static void deallocate(void* p, std::size_t size) noexcept;
   static std::size_t outstanding();  // frames handed out and not yet returned
@@ -57,21 +65,46 @@ struct WaitRequest {
 };
 
 // The wait asked for by the routine that last suspended on this thread. The
-// awaiters below write it as their routine suspends; the scheduler sets it
-// to WaitKind::None before a resume and reads it as soon as the resume
-// returns, so a suspension that named no wait reads as None. Frames keep no
+// awaiters below write it as their routine suspends, and a routine that
+// returns writes None (its final suspension); a routine awaits nothing else
+// (promise_type::await_transform), so as a resume returns this is the wait
+// of the routine resumed, whatever the routines it started asked for, and
+// the scheduler reads it then without setting it before. Frames keep no
 // copy of it: a frame that fits a cache line keeps a pass over many
 // routines cheap.
 inline thread_local WaitRequest tRequestedWait;
+
+template <WaitKind K>
+struct FrameWait;
+template <WaitKind K>
+struct TimedWait;
+struct RoutineWait;
+struct WaitAwaiter;
 
 class Routine {
  public:
   struct promise_type {
     Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
-    coro::suspend_always final_suspend() noexcept { return {}; }
+    struct FinalSuspend {
+      bool await_ready() const noexcept { return false; }
+      void await_suspend(coro::coroutine_handle<promise_type>) const noexcept {
+        tRequestedWait.kind = WaitKind::None;
+      }
+      void await_resume() const noexcept {}
+    };
+    FinalSuspend final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception();
+    // A routine awaits the waits below and nothing else: every suspension
+    // names its wait.
+    template <WaitKind K>
+    FrameWait<K> await_transform(FrameWait<K> w) noexcept;
+    template <WaitKind K>
+    TimedWait<K> await_transform(TimedWait<K> w) noexcept;
+    RoutineWait await_transform(RoutineWait w) noexcept;
+    RoutineWait await_transform(RoutineHandle other) noexcept;
+    WaitAwaiter await_transform(WaitAwaiter w) noexcept;
     static void* operator new(std::size_t size) { return RoutinePool::allocate(size); }
     static void operator delete(void* p, std::size_t size) noexcept { RoutinePool::deallocate(p, size); }
   };
@@ -99,7 +132,9 @@ class Routine {
 struct WaitAwaiter {
   WaitRequest request;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept { tRequestedWait = request; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
+    tRequestedWait = request;
+  }
   void await_resume() const noexcept {}
 };
 
@@ -108,7 +143,9 @@ struct WaitAwaiter {
 template <WaitKind K>
 struct FrameWait {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept { tRequestedWait.kind = K; }
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
+    tRequestedWait.kind = K;
+  }
   void await_resume() const noexcept {}
   operator WaitAwaiter() const { return {{K, {0}}}; }
 };
@@ -117,7 +154,7 @@ template <WaitKind K>
 struct TimedWait {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
     tRequestedWait.kind = K;
     tRequestedWait.value = seconds;
   }
@@ -128,7 +165,7 @@ struct TimedWait {
 struct RoutineWait {
   RoutineHandle other;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(coro::coroutine_handle<Routine::promise_type>) noexcept {
+  void await_suspend(coro::coroutine_handle<Routine::promise_type>) const noexcept {
     tRequestedWait.kind = WaitKind::Routine;
     tRequestedWait.other = {other.index, other.generation};
   }
@@ -139,6 +176,18 @@ struct RoutineWait {
     return a;
   }
 };
+
+template <WaitKind K>
+FrameWait<K> Routine::promise_type::await_transform(FrameWait<K> w) noexcept {
+  return w;
+}
+template <WaitKind K>
+TimedWait<K> Routine::promise_type::await_transform(TimedWait<K> w) noexcept {
+  return w;
+}
+inline RoutineWait Routine::promise_type::await_transform(RoutineWait w) noexcept { return w; }
+inline RoutineWait Routine::promise_type::await_transform(RoutineHandle other) noexcept { return {other}; }
+inline WaitAwaiter Routine::promise_type::await_transform(WaitAwaiter w) noexcept { return w; }
 
 inline TimedWait<WaitKind::GameSeconds> waitSeconds(double s) { return {s}; }
 inline TimedWait<WaitKind::RealSeconds> waitRealSeconds(double s) { return {s}; }

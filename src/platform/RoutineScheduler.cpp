@@ -21,15 +21,37 @@ bool bySeq(const auto& a, const auto& b) { return a.seq < b.seq; }
 
 }  // namespace
 
+// Room made up front for this many routines, so the first routines of a
+// new kind of object find their slots and list entries already there.
+constexpr size_t kRoutinesUpFront = 64;
+
+RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {
+  RoutinePool::reserve();
+  hot_.reserve(kRoutinesUpFront);
+  cold_.reserve(kRoutinesUpFront);
+  free_.reserve(kRoutinesUpFront);
+  listed_.reserve(kRoutinesUpFront);
+  listedOrder_.reserve(kRoutinesUpFront);
+  incoming_.reserve(kRoutinesUpFront);
+  gameTimers_.reserve(kRoutinesUpFront);
+  realTimers_.reserve(kRoutinesUpFront);
+  endOfFrame_.reserve(kRoutinesUpFront);
+  ready_.reserve(kRoutinesUpFront);
+  delayed_.reserve(kRoutinesUpFront);
+}
+
 RoutineScheduler::~RoutineScheduler() { clear(); }
 
 void RoutineScheduler::clear() {
   for (Hot& s : hot_)
     if (s.flags & kLive) {
+      if (s.flags & kStopRequested) --stopsPending_;
       s.flags = 0;
       s.h.destroy();
     }
+  for (Cold& c : cold_) c.listed = kNotListed;
   listed_.clear();
+  listedOrder_.clear();
   incoming_.clear();
   listedDropped_ = false;
   gameTimers_.clear();
@@ -69,63 +91,87 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
   return handle;
 }
 
-[[gnu::always_inline]] inline void RoutineScheduler::resume(uint32_t index, uint64_t seq, Waiter* place) {
+// A resume from anywhere but the frame list: a start, a timer that fired, the
+// end-of-frame pass.
+void RoutineScheduler::resume(uint32_t index, uint64_t seq) {
   auto h = hot_[index].h;
   hot_[index].kind = WaitKind::None;
   hot_[index].flags |= kRunning;
-  tRequestedWait.kind = WaitKind::None;
   h.resume();
-  const WaitKind kind = tRequestedWait.kind;
-  Hot& s = hot_[index];  // the slots may have grown meanwhile
-  s.flags &= ~kRunning;
-  // The common case, a next-frame wait resumed from the frame list into
-  // another, stays here; the rest is settled apart.
-  if (kind == WaitKind::NextFrame && place && !(s.flags & kStopRequested) && !h.done()) {
-    s.kind = kind;
-    s.frameMark = static_cast<uint16_t>(time_.frameCount);
-    return;
-  }
-  settle(index, seq, place);
+  hot_[index].flags &= ~kRunning;  // the slots may have grown meanwhile
+  settle(index, seq);
 }
 
-void RoutineScheduler::settle(uint32_t index, uint64_t seq, Waiter* place) {
+void RoutineScheduler::settle(uint32_t index, uint64_t seq) {
   const WaitRequest wait = tRequestedWait;
-  tRequestedWait.kind = WaitKind::None;  // for a routine that started this one
   Hot& s = hot_[index];
   if (s.h.done() || (s.flags & kStopRequested)) {
-    if (place) {
-      place->generation = 0;
-      listedDropped_ = true;
-    }
     finish(index);
     return;
   }
-  s.kind = wait.kind;
-  switch (wait.kind) {
+  const WaitKind kind = wait.kind;
+  s.kind = kind;
+  const Waiter w{seq, index, s.generation};
+  switch (kind) {
     case WaitKind::NextFrame:
-      s.frameMark = static_cast<uint16_t>(time_.frameCount);
+      incoming_.push_back({w, time_.frameCount + 1});
       break;
     case WaitKind::Routine:
       cold_[index].other = wait.awaited();
+      incoming_.push_back({w, kAwaiting});
       break;
     case WaitKind::None:
+      incoming_.push_back({w, 0});
       break;
-    default: {
-      const Waiter w{seq, index, s.generation};
-      if (place) {
-        place->generation = 0;
-        listedDropped_ = true;
-      }
-      if (wait.kind == WaitKind::GameSeconds)
-        pushTimed(gameTimers_, time_.time + wait.value, w);
-      else if (wait.kind == WaitKind::RealSeconds)
-        pushTimed(realTimers_, time_.realTime + wait.value, w);
-      else
-        endOfFrame_.push_back({time_.frameCount + (endOfFramePass_ ? 1 : 0), w});
-      return;
-    }
+    case WaitKind::GameSeconds:
+      pushTimed(gameTimers_, time_.time + wait.value, w);
+      break;
+    case WaitKind::RealSeconds:
+      pushTimed(realTimers_, time_.realTime + wait.value, w);
+      break;
+    case WaitKind::EndOfFrame:
+      endOfFrame_.push_back({time_.frameCount + (endOfFramePass_ ? 1 : 0), w});
+      break;
   }
-  if (!place) incoming_.push_back({seq, index, s.generation});
+}
+
+// What a resume from the frame list left that is not a plain next-frame
+// wait: the routine ended, was stopped, or waits for something else.
+void RoutineScheduler::settleListed(size_t at) {
+  const WaitRequest wait = tRequestedWait;
+  const uint32_t index = listedOrder_[at].index;
+  Hot& s = hot_[index];
+  if (s.h.done() || (s.flags & kStopRequested)) {
+    finish(index);
+    return;
+  }
+  const WaitKind kind = wait.kind;
+  s.kind = kind;
+  Listed& e = listed_[at];
+  switch (kind) {
+    case WaitKind::NextFrame:
+      if (e.due > time_.frameCount) e.due = time_.frameCount + 1;
+      return;
+    case WaitKind::Routine:
+      cold_[index].other = wait.awaited();
+      e.due = kAwaiting;
+      return;
+    case WaitKind::None:
+      e.due = 0;
+      return;
+    default:
+      break;
+  }
+  e.due = kDropped;
+  listedDropped_ = true;
+  cold_[index].listed = kNotListed;
+  const Waiter w{listedOrder_[at].seq, index, s.generation};
+  if (kind == WaitKind::GameSeconds)
+    pushTimed(gameTimers_, time_.time + wait.value, w);
+  else if (kind == WaitKind::RealSeconds)
+    pushTimed(realTimers_, time_.realTime + wait.value, w);
+  else
+    endOfFrame_.push_back({time_.frameCount, w});
 }
 
 void RoutineScheduler::finish(uint32_t index) {
@@ -135,15 +181,34 @@ void RoutineScheduler::finish(uint32_t index) {
   if (s.kind == WaitKind::RealSeconds) ++staleReal_;
   s.kind = WaitKind::None;
   auto h = s.h;
+  if (s.flags & kStopRequested) --stopsPending_;
   s.flags = 0;
   s.h = nullptr;
   if (++s.generation == 0) s.generation = 1;
   Cold& c = cold_[index];
   if (c.owner) --c.owner->routineCount_;
   c.owner = nullptr;
+  if (c.listed != kNotListed) {
+    listed_[c.listed].due = kDropped;
+    listedDropped_ = true;
+    c.listed = kNotListed;
+  }
   --live_;
   free_.push_back(index);
   h.destroy();
+}
+
+bool RoutineScheduler::onStack(uint32_t index) const {
+  if (hot_[index].flags & (kRunning | kStopRequested)) return true;
+  const uint32_t at = cold_[index].listed;
+  return at != kNotListed && &listed_[at] == resuming_;
+}
+
+void RoutineScheduler::requestStop(uint32_t index) {
+  Hot& s = hot_[index];
+  if (s.flags & kStopRequested) return;
+  s.flags |= kStopRequested;
+  ++stopsPending_;
 }
 
 bool RoutineScheduler::isRunning(RoutineHandle r) const {
@@ -153,20 +218,20 @@ bool RoutineScheduler::isRunning(RoutineHandle r) const {
 
 void RoutineScheduler::stop(RoutineHandle r) {
   if (!isRunning(r)) return;
-  Hot& s = hot_[r.index];
-  if (s.flags & kRunning)
-    s.flags |= kStopRequested;
-  else
+  if (!onStack(r.index)) {
     finish(r.index);
+    return;
+  }
+  requestStop(r.index);  // it ends when it next suspends
 }
 
 void RoutineScheduler::stopAll(Component& owner) {
   for (uint32_t i = 0; i < hot_.size() && owner.routineCount_ > 0; ++i) {
     if (!(hot_[i].flags & kLive) || cold_[i].owner != &owner) continue;
-    if (hot_[i].flags & kRunning) {
+    if (onStack(i)) {
       // It is the routine on the stack: it goes when it next suspends. It no
       // longer counts for its owner, which may be about to be deleted.
-      hot_[i].flags |= kStopRequested;
+      requestStop(i);
       --owner.routineCount_;
       cold_[i].owner = nullptr;
     } else {
@@ -212,22 +277,51 @@ void RoutineScheduler::popDue(std::vector<Timed>& heap, double now) {
 
 void RoutineScheduler::mergeIncoming() {
   if (incoming_.empty()) return;
-  if (!std::is_sorted(incoming_.begin(), incoming_.end(), bySeq<Waiter, Waiter>))
-    std::sort(incoming_.begin(), incoming_.end(), bySeq<Waiter, Waiter>);
+  std::erase_if(incoming_, [&](const Incoming& in) { return !current(in.w); });
+  auto bySeqIn = [](const Incoming& a, const Incoming& b) { return a.w.seq < b.w.seq; };
+  if (!std::is_sorted(incoming_.begin(), incoming_.end(), bySeqIn))
+    std::sort(incoming_.begin(), incoming_.end(), bySeqIn);
   size_t i = listed_.size(), j = incoming_.size();
-  if (i == 0 || listed_.back().seq < incoming_.front().seq) {
-    listed_.insert(listed_.end(), incoming_.begin(), incoming_.end());
+  auto place = [&](size_t k, const Incoming& in) {
+    listed_[k] = {hot_[in.w.index].h, in.due};
+    listedOrder_[k] = {in.w.seq, in.w.index};
+    cold_[in.w.index].listed = static_cast<uint32_t>(k);
+  };
+  listed_.resize(i + j);
+  listedOrder_.resize(i + j);
+  if (j == 0 || i == 0 || listedOrder_[i - 1].seq < incoming_.front().w.seq) {
+    for (size_t k = 0; k < j; ++k) place(i + k, incoming_[k]);
   } else {
     // Merged from the back, in place.
-    listed_.resize(i + j);
     for (size_t k = i + j; j > 0;) {
-      if (i > 0 && listed_[i - 1].seq > incoming_[j - 1].seq)
-        listed_[--k] = listed_[--i];
-      else
-        listed_[--k] = incoming_[--j];
+      if (i > 0 && listedOrder_[i - 1].seq > incoming_[j - 1].w.seq) {
+        --k, --i;
+        listed_[k] = listed_[i];
+        listedOrder_[k] = listedOrder_[i];
+        cold_[listedOrder_[k].index].listed = static_cast<uint32_t>(k);
+      } else {
+        place(--k, incoming_[--j]);
+      }
     }
   }
   incoming_.clear();
+}
+
+void RoutineScheduler::dropListed() {
+  const size_t n = listed_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (listed_[i].due == kDropped) continue;
+    if (kept != i) {
+      listed_[kept] = listed_[i];
+      listedOrder_[kept] = listedOrder_[i];
+      cold_[listedOrder_[kept].index].listed = static_cast<uint32_t>(kept);
+    }
+    ++kept;
+  }
+  listed_.resize(kept);
+  listedOrder_.resize(kept);
+  listedDropped_ = false;
 }
 
 void RoutineScheduler::run(bool endOfFrame) {
@@ -258,7 +352,7 @@ void RoutineScheduler::runEndOfFramePass() {
   if (!std::is_sorted(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>))
     std::sort(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>);
   for (const Waiter& w : ready_)
-    if (current(w) && !(hot_[w.index].flags & kRunning)) resume(w.index, w.seq);
+    if (current(w) && !onStack(w.index)) resume(w.index, w.seq);
   endOfFramePass_ = false;
 }
 
@@ -272,34 +366,25 @@ void RoutineScheduler::runFramePass() {
   if (!std::is_sorted(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>))
     std::sort(ready_.begin(), ready_.end(), bySeq<Waiter, Waiter>);
 
-  // Three queues in start order, merged: the frame list (each entry checked
-  // as it is met), the timers due, and the delayed calls. What the pass
-  // adds waits for the next one.
+  // Three queues in start order, merged: the frame list, walked in runs up
+  // to the next timer or delayed call, the timers due, and the delayed
+  // calls. What the pass adds waits for the next one.
   const size_t nl = listed_.size(), nr = ready_.size(), nd = delayed_.size();
   size_t il = 0, ir = 0, id = 0;
-  const uint16_t mark = static_cast<uint16_t>(time_.frameCount);
   for (;;) {
     const uint64_t sr = ir < nr ? ready_[ir].seq : kNone;
     const uint64_t sd = id < nd ? delayed_[id].seq : kNone;
     const uint64_t bound = std::min(sr, sd);
-    // The frame list up to the next timer or delayed call, walked in place.
-    for (; il < nl && listed_[il].seq < bound; ++il) {
-      Waiter& w = listed_[il];
-      const Hot& s = hot_[w.index];
-      if (s.generation != w.generation) {
-        w.generation = 0;
-        listedDropped_ = true;
-        continue;
-      }
-      if (s.flags & kRunning) continue;
-      const bool ready = s.kind == WaitKind::NextFrame ? s.frameMark != mark
-                         : s.kind == WaitKind::Routine ? !isRunning(cold_[w.index].other)
-                                                       : s.kind == WaitKind::None;
-      if (ready) resume(w.index, w.seq, &w);
-    }
+    size_t end = nl;
+    if (bound != kNone)
+      end = static_cast<size_t>(std::partition_point(listedOrder_.begin() + il, listedOrder_.begin() + nl,
+                                                     [&](const ListedOrder& o) { return o.seq < bound; }) -
+                                listedOrder_.begin());
+    if (il < end) runListed(il, end);
+    il = end;
     if (sr < sd) {
       const Waiter w = ready_[ir++];
-      if (current(w) && !(hot_[w.index].flags & kRunning)) resume(w.index, w.seq);
+      if (current(w) && !onStack(w.index)) resume(w.index, w.seq);
     } else if (sd != kNone) {
       Delayed d = delayed_[id];
       if (d.op && time_.time + kTimeEpsilon >= d.at) {
@@ -308,15 +393,49 @@ void RoutineScheduler::runFramePass() {
         if (p) d.op->call(*static_cast<Component*>(p), OpArg{});
       }
       ++id;
-    } else if (il >= nl) {
+    } else {
       break;
     }
   }
-  if (listedDropped_) {
-    std::erase_if(listed_, [](const Waiter& w) { return w.generation == 0; });
-    listedDropped_ = false;
-  }
+  if (listedDropped_) dropListed();
   if (nd) std::erase_if(delayed_, [](const Delayed& d) { return !d.op; });
+}
+
+// An entry whose due frame is not over: one waiting for a routine that has
+// ended is resumed now; one not due yet, or dropped, is passed over.
+[[gnu::noinline]] bool RoutineScheduler::admitListed(size_t at) {
+  Listed& e = listed_[at];
+  if (e.due != kAwaiting || isRunning(cold_[listedOrder_[at].index].other)) return false;
+  e.due = 0;
+  return true;
+}
+
+// The lean loop of a frame pass, over entries [begin, end) of the frame list.
+// Nothing adds to the list or moves it while a pass runs (what it starts or
+// moves there waits in incoming_), so the entries stay where they are and the
+// loop holds a pointer to them; entries change only in place (finish). Per
+// routine whose next-frame wait is over: one compare finds it, one store
+// says which entry is on the stack (for stop()), and after the resume one
+// branch on two loads sees that it waits for the next frame again and that
+// no stop is pending; its entry is left as it is.
+void RoutineScheduler::runListed(size_t begin, size_t end) {
+  Listed* const list = listed_.data();
+  Listed* const last = list + end;
+  const uint64_t now = time_.frameCount;
+  for (Listed* e = list + begin; e != last; ++e) {
+    if (e->due > now && !admitListed(static_cast<size_t>(e - list))) [[unlikely]]
+      continue;
+    const auto h = e->h;
+    resuming_ = e;
+    h.resume();
+    const uint32_t other =
+        (static_cast<uint32_t>(tRequestedWait.kind) ^ static_cast<uint32_t>(WaitKind::NextFrame)) |
+        stopsPending_;
+    if (other == 0) [[likely]]
+      continue;
+    settleListed(static_cast<size_t>(e - list));
+  }
+  resuming_ = nullptr;
 }
 
 }  // namespace rf

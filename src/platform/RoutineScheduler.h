@@ -12,11 +12,15 @@
 //   end of frame         a list with the frame the wait began in
 // Waits of the frame list's kinds that begin while it is not being walked
 // in place (starts, timers that fired, the end-of-frame pass) join it at the
-// start of the next frame pass. Entries carry the slot's generation: a
-// stopped routine's entry is dropped where it is next met (the heaps are
-// rebuilt when such entries outnumber the live ones), so stopping never
-// searches. A routine's place in the order is its start number, shared with
-// the delayed calls.
+// start of the next frame pass. A frame list entry holds the coroutine and
+// the frame from which it is due, so a pass reads nothing else for a routine
+// whose next-frame wait is over; the slot knows where its entry is, and a
+// routine that ends or moves marks it dropped (the list is compacted after
+// the pass). The other entries carry the slot's generation: a stopped
+// routine's entry is dropped where it is next met (the heaps are rebuilt
+// when such entries outnumber the live ones), so stopping never searches. A
+// routine's place in the order is its start number, shared with the delayed
+// calls.
 //
 // The World resumes routines in two passes per frame:
 //   run(false)  step 4: timed, next-frame and routine waits that are over,
@@ -30,8 +34,10 @@
 // ends a component's routines (stopAll) when its object is switched off or
 // removed and its delayed calls (cancelInvokes) when it is removed. Stopping
 // a routine from inside itself marks it and it ends when it next suspends.
-// Slots, lists, heaps and the delayed calls keep their memory, and the
-// coroutine frames come from RoutinePool: steady play allocates nothing.
+// Slots, lists, heaps and the delayed calls keep their memory (each has room
+// for 64 routines from the start), and the coroutine frames come from
+// RoutinePool, whose first slab the first scheduler makes: steady play
+// allocates nothing.
 // Logic thread only; components reach it through Component::startRoutine
 // and World::startRoutine.
 
@@ -52,7 +58,7 @@ struct OpDesc;
 class RoutineScheduler {
  public:
   // Waits are measured on `time`, the owning World's clock.
-  explicit RoutineScheduler(const Time& time) : time_(time) {}
+  explicit RoutineScheduler(const Time& time);
   ~RoutineScheduler();
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -81,28 +87,46 @@ class RoutineScheduler {
 
  private:
   enum Flags : uint8_t { kLive = 1, kRunning = 2, kStopRequested = 4 };
-  // What a resume reads and writes, kept apart from the rest so that a pass
-  // over many routines touches 16 bytes of each here and its 16-byte entry
-  // in the frame list besides its coroutine frame.
+  static constexpr uint32_t kNotListed = UINT32_MAX;
+  // Listed::due besides a frame number: a wait for another routine (looked
+  // at where it is met) and an entry to drop.
+  static constexpr uint64_t kAwaiting = UINT64_MAX - 1;
+  static constexpr uint64_t kDropped = UINT64_MAX;
+
   struct Hot {
     coro::coroutine_handle<Routine::promise_type> h;
     uint32_t generation = 0;
     WaitKind kind = WaitKind::None;
     uint8_t flags = 0;
-    // The low bits of frameCount when a next-frame wait began. A waiting
-    // routine is looked at in the first frame pass after its wait began, so
-    // the mark is this frame's or an earlier one's and a difference in the
-    // low bits tells them apart.
-    uint16_t frameMark = 0;
   };
   struct Cold {
     Component* owner = nullptr;
-    RoutineHandle other;  // the routine awaited by a WaitKind::Routine wait
+    RoutineHandle other;           // the routine awaited by a WaitKind::Routine wait
+    uint32_t listed = kNotListed;  // its entry in the frame list
+  };
+  // An entry of the frame list: all that a frame pass reads for a routine
+  // whose next-frame wait is over, besides its coroutine frame. due is the
+  // frameCount from which it resumes (0 for no wait; an entry that has been
+  // resumed keeps it, as it is due in every later pass), or one of the marks
+  // above; the slot's entry is marked kDropped when the routine ends or
+  // moves elsewhere, so an entry never outlives its coroutine.
+  struct Listed {
+    coro::coroutine_handle<Routine::promise_type> h;
+    uint64_t due;
+  };
+  // Beside each entry: its place in the order and its slot.
+  struct ListedOrder {
+    uint64_t seq;
+    uint32_t index;
   };
   // A routine's place in the order.
   struct Waiter {
     uint64_t seq;
     uint32_t index, generation;  // generation 0: a dropped entry
+  };
+  struct Incoming {
+    Waiter w;
+    uint64_t due;
   };
   struct Timed {
     double at;  // seconds on the wait's clock
@@ -119,15 +143,21 @@ class RoutineScheduler {
     uint64_t seq;
   };
 
-  // place: the routine's entry in the frame list, when resumed from there.
-  void resume(uint32_t index, uint64_t seq, Waiter* place = nullptr);
-  void settle(uint32_t index, uint64_t seq, Waiter* place);
+  void resume(uint32_t index, uint64_t seq);
+  void settle(uint32_t index, uint64_t seq);
+  void settleListed(size_t at);
+  void runListed(size_t begin, size_t end);
+  bool admitListed(size_t at);
   void finish(uint32_t index);
+  // Whether the routine is on the stack (resumed and not yet suspended).
+  bool onStack(uint32_t index) const;
+  void requestStop(uint32_t index);
   bool current(const Waiter& w) const { return hot_[w.index].generation == w.generation; }
   void pushTimed(std::vector<Timed>& heap, double at, const Waiter& w);
   void popDue(std::vector<Timed>& heap, double now);
   void dropStale(std::vector<Timed>& heap, uint32_t& stale);
   void mergeIncoming();
+  void dropListed();
   void runFramePass();
   void runEndOfFramePass();
 
@@ -135,9 +165,12 @@ class RoutineScheduler {
   std::vector<Hot> hot_;  // by slot
   std::vector<Cold> cold_;
   std::vector<uint32_t> free_;
-  std::vector<Waiter> listed_;                  // the frame list, by seq
-  std::vector<Waiter> incoming_;                // to join it at the next frame pass
+  std::vector<Listed> listed_;                  // the frame list, by seq
+  std::vector<ListedOrder> listedOrder_;        // beside it
+  std::vector<Incoming> incoming_;              // to join it at the next frame pass
   bool listedDropped_ = false;                  // entries of it to drop after the pass
+  const Listed* resuming_ = nullptr;            // the entry a frame pass is resuming
+  uint32_t stopsPending_ = 0;                   // routines on the stack asked to stop
   std::vector<Timed> gameTimers_, realTimers_;  // min-heaps by `at`
   uint32_t staleGame_ = 0, staleReal_ = 0;      // entries of ended routines in them, at most
   std::vector<Framed> endOfFrame_;

@@ -206,6 +206,31 @@ TEST_F(RoutineTest, StoppedFromInsideItselfNeverContinues) {
   EXPECT_EQ(world.routineCount(), 0u);
 }
 
+// A routine resumed by the frame pass is stopped by a routine it starts:
+// it still runs to its next wait, never resumes, and the routines after it
+// in the list keep their turn in this pass and the next (the stopper, started
+// later, comes after them).
+TEST_F(RoutineTest, StoppedByARoutineItStartsEndsAtItsNextWait) {
+  host.self = host.startRoutine([](Host& h) -> Routine {
+    co_await nextFrame();
+    h.startRoutine([](Host& h2) -> Routine {
+      h2.stopRoutine(h2.self);
+      h2.steps.push_back("stopper");
+      co_await nextFrame();
+      h2.steps.push_back("stopper again");
+    }(h));
+    h.steps.push_back("after the stop");
+    co_await nextFrame();
+    h.steps.push_back("never");
+  }(host));
+  host.startRoutine(host.loop(nextFrame(), "next", 2));
+  frames(3);
+  EXPECT_EQ(host.steps,
+            (std::vector<std::string>{"stopper", "after the stop", "next 1", "next 2", "stopper again"}));
+  EXPECT_FALSE(world.isRoutineRunning(host.self));
+  EXPECT_EQ(world.routineCount(), 0u);
+}
+
 TEST_F(RoutineTest, ARoutineThatRestartsItselfKeepsOneRunning) {
   host.self = host.startRoutine(host.restartsItself(1));
   frames(5);
