@@ -153,12 +153,33 @@ b2BodyType toB2(BodyType t) {
   return b2_dynamicBody;
 }
 
-void callContact(int kind, Collider& self, Collider& other) {
+constexpr unsigned kContactBits[3] = {kHookContactEnter, kHookContactStay, kHookContactLeave};
+
+}  // namespace
+
+// The contact hooks of any component of c's object. Components are only ever
+// added, so the count of components tells whether the cached bits still hold.
+unsigned Physics::contactHooks(Collider& c) {
+  const auto& comps = c.gameObject().components();
+  if (c.hookCount_ != comps.size()) {
+    unsigned bits = 0;
+    for (const auto& comp : comps) bits |= comp->type().hooks;
+    c.objectHooks_ = bits;
+    c.hookCount_ = comps.size();
+  }
+  return c.objectHooks_;
+}
+
+// kind: 0 enter, 1 stay, 2 leave. Only components that override that hook are
+// called; the others would run Component's empty one.
+void Physics::callContact(int kind, Collider& self, Collider& other) {
+  const unsigned bit = kContactBits[kind];
+  if (!(contactHooks(self) & bit)) return;
   GameObject& o = self.gameObject();
   // By index: a handler may add components to this object.
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component* comp = o.components()[i].get();
-    if (!(comp->type().hooks & kHookContact)) continue;  // colliders, sprites, ...
+    if (!(comp->type().hooks & bit)) continue;  // colliders, sprites, ...
     if (kind == 0)
       comp->onContactEnter(other);
     else if (kind == 1)
@@ -167,8 +188,6 @@ void callContact(int kind, Collider& self, Collider& other) {
       comp->onContactLeave(other);
   }
 }
-
-}  // namespace
 
 // ---- the layer table ----
 
@@ -505,7 +524,7 @@ class ContainsPoint final : public b2QueryCallback {
 
 // ---- the system ----
 
-Physics::Physics(World&) : callbacks_(std::make_unique<Callbacks>(*this)) {
+Physics::Physics(World& world) : owner_(world), callbacks_(std::make_unique<Callbacks>(*this)) {
   world_ = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
   world_->SetAllowSleeping(false);  // see Physics.h
   world_->SetContactFilter(callbacks_.get());
@@ -974,6 +993,7 @@ void Physics::applyRestRule(Body& b) {
 
 void Physics::gatherContacts() {
   ++gatherStamp_;
+  gatherCreations_ = owner_.creations();
   OverlapQuery query(*this);
   for (Body* b : bodies_)
     for (Collider* c : b->colliders_) query.collect(*c);
@@ -1008,7 +1028,11 @@ void Physics::notePair(Collider* a, Collider* b) {
     p.seen = gatherStamp_;
     p.a = a;
     p.b = b;
-    events_.push_back({EventKind::Stay, p, a->handleId(), b->handleId()});
+    if (p.hooksAt != gatherCreations_) {
+      p.hooksAt = gatherCreations_;
+      p.hearsStay = ((contactHooks(*a) | contactHooks(*b)) & kHookContactStay) != 0;
+    }
+    events_.push_back({p.hearsStay ? EventKind::Stay : EventKind::Quiet, p, a->handleId(), b->handleId()});
     return;
   }
   const Pair p{key, a, b, gatherStamp_};
@@ -1125,7 +1149,12 @@ void Physics::deliverEvents() {
   if (delivering_) return;  // the running loop below picks them up
   delivering_ = true;
   while (eventRead_ < events_.size()) {
-    const Event e = events_[eventRead_++];
+    Event& queued = events_[eventRead_++];
+    if (queued.kind == EventKind::Quiet) {
+      if (owner_.creations() == gatherCreations_) continue;  // still nobody to hear it
+      queued.kind = EventKind::Stay;
+    }
+    const Event e = queued;
     deliver(e);
   }
   events_.clear();

@@ -176,6 +176,11 @@ class Physics : public System {
     Collider* a;   // the colliders that carry the pair (the first found in the step)
     Collider* b;
     uint32_t seen = 0;  // the step that last found it
+    // Whether a component of either object overrides onContactStay, as of
+    // World::creations() == hooksAt (objects gain components only by a
+    // creation, and never lose one).
+    bool hearsStay = false;
+    uint64_t hooksAt = ~uint64_t(0);
   };
   // The pairs overlapping now: a dense list and an open-addressing index by
   // key. Both keep their memory from step to step.
@@ -194,7 +199,9 @@ class Physics : public System {
     std::vector<Pair> pairs_;
     std::vector<int32_t> slots_;  // -1: empty
   };
-  enum class EventKind : uint8_t { Enter, Stay, Leave, Cancelled };
+  // Quiet: a stay that no component of either object would hear when it was
+  // queued; delivered as a Stay only if a component was created since.
+  enum class EventKind : uint8_t { Enter, Stay, Leave, Cancelled, Quiet };
   struct Event {
     EventKind kind;
     Pair pair;
@@ -224,6 +231,8 @@ class Physics : public System {
   void notePair(Collider* a, Collider* b);
   void deliverEvents();
   void deliver(const Event& e);
+  static unsigned contactHooks(Collider& c);
+  static void callContact(int kind, Collider& self, Collider& other);
   bool pairStands(const Pair& p) const;
   bool isPassing(const b2Contact* c) const;
   void notePassing(b2Contact* c);
@@ -239,6 +248,7 @@ class Physics : public System {
   void teleport(Body& b);
   b2Body* groundBody();
 
+  World& owner_;
   std::unique_ptr<Callbacks> callbacks_;
   std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;
@@ -251,6 +261,7 @@ class Physics : public System {
 
   PairSet pairs_;
   uint32_t gatherStamp_ = 0;
+  uint64_t gatherCreations_ = 0;  // owner_.creations() when the step's pairs were gathered
   std::vector<Event> events_;
   size_t eventRead_ = 0;
   bool delivering_ = false;
