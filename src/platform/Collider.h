@@ -120,6 +120,7 @@ class Collider : public Component {
   // the object had hookCount_ components.
   size_t hookCount_ = 0;
   unsigned objectHooks_ = 0;
+  int layer_ = 0;  // its object's layer at the last sync, as its proxy records hold it
 };
 
 class BoxCollider : public Collider {

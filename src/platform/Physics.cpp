@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -297,7 +298,7 @@ class Physics::Callbacks final : public b2ContactFilter,
 // Turns a collider's convex parts into fixtures on its holder.
 class Physics::FixtureBuilder final : public ShapeSink {
  public:
-  FixtureBuilder(Collider& c, const b2Transform& rel) : c_(c), rel_(rel) {}
+  FixtureBuilder(Physics& p, Collider& c, const b2Transform& rel) : physics_(p), c_(c), rel_(rel) {}
 
   void circle(Vec2 center, float radius) override {
     if (!(radius >= b2_linearSlop)) return;
@@ -337,9 +338,12 @@ class Physics::FixtureBuilder final : public ShapeSink {
     // rescales anyway.
     fd.density = c_.isTrigger_ ? 0.0f : 1.0f;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&c_);
-    c_.fixtures_.push_back(c_.holder_->CreateFixture(&fd));
+    b2Fixture* f = c_.holder_->CreateFixture(&fd);
+    c_.fixtures_.push_back(f);
+    physics_.noteFixture(c_, f);
   }
 
+  Physics& physics_;
   Collider& c_;
   b2Transform rel_;
 };
@@ -402,7 +406,86 @@ bool fixturesOverlap(b2Fixture* a, const Simple& sa, b2Fixture* b, const Simple&
                        b->GetBody()->GetTransform());
 }
 
+// The proxy of a fixture's only child (circles and polygons have one): Box2D
+// keeps it in the fixture, its bounds first.
+int32 proxyIdOf(const b2Fixture* f) {
+  static_assert(offsetof(b2FixtureProxy, aabb) == 0);
+  return reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0))->proxyId;
+}
+
 }  // namespace
+
+struct Physics::ProxyRecord {
+  Collider* collider = nullptr;  // null: no live proxy has this id
+  b2Fixture* fixture = nullptr;
+  const Body* body = nullptr;  // the owner; null for the static world
+  uint32_t key = 0;            // keyOf(collider->handleId())
+  int layer = 0;
+  bool trigger = false;
+  // A static-world collider moves only when the engine teleports it, so its
+  // bounds and shape are kept here; a Body's fixtures move every step and are
+  // read from Box2D.
+  bool fixed = false;
+  b2AABB aabb;
+  Simple shape;
+};
+
+void Physics::noteFixture(Collider& c, b2Fixture* f) {
+  const int32 id = proxyIdOf(f);
+  if (static_cast<size_t>(id) >= records_.size()) records_.resize(static_cast<size_t>(id) + 1);
+  ProxyRecord& r = records_[static_cast<size_t>(id)];
+  r.collider = &c;
+  r.fixture = f;
+  r.body = c.body_;
+  r.key = keyOf(c.handleId());
+  r.layer = c.layer_ = c.gameObject().layer();
+  r.trigger = c.isTrigger_;
+  r.fixed = c.body_ == nullptr;
+  r.aabb = f->GetAABB(0);
+  r.shape = simplify(f);
+}
+
+// Brings the records of c's fixtures up to date with its layer and, when
+// placement is set, with where its static holder now stands.
+void Physics::refreshRecords(Collider& c, bool placement) {
+  for (b2Fixture* f : c.fixtures_) {
+    ProxyRecord& r = records_[static_cast<size_t>(proxyIdOf(f))];
+    r.layer = c.layer_;
+    if (placement) {
+      r.aabb = f->GetAABB(0);
+      r.shape = simplify(f);
+    }
+  }
+}
+
+bool Physics::proxyRecordsHold() const {
+  size_t live = 0;
+  for (const Collider* c : colliders_) {
+    for (b2Fixture* f : c->fixtures_) {
+      const int32 id = proxyIdOf(f);
+      if (id < 0 || static_cast<size_t>(id) >= records_.size()) return false;
+      const ProxyRecord& r = records_[static_cast<size_t>(id)];
+      const Simple now = simplify(f);
+      const b2AABB& box = f->GetAABB(0);
+      const bool same = r.collider == c && r.fixture == f && r.body == c->body_ &&
+                        r.key == keyOf(c->handleId()) && r.layer == c->gameObject().layer() &&
+                        r.trigger == c->isTrigger_ && r.fixed == (c->body_ == nullptr);
+      if (!same) return false;
+      if (r.fixed) {
+        // A shape sets only the fields of its kind.
+        const Simple& k = r.shape;
+        if (k.kind != now.kind || r.aabb.lowerBound != box.lowerBound || r.aabb.upperBound != box.upperBound)
+          return false;
+        if (k.kind == Simple::Circle && (k.center != now.center || k.radius != now.radius)) return false;
+        if (k.kind == Simple::Box && (k.lower != now.lower || k.upper != now.upper)) return false;
+      }
+      ++live;
+    }
+  }
+  size_t recorded = 0;
+  for (const ProxyRecord& r : records_) recorded += r.collider != nullptr;
+  return recorded == live;
+}
 
 // Collects the pairs of one fixture of a collider that belongs to a Body.
 // Every pair that counts has such a side, so colliders of the static world
@@ -410,12 +493,16 @@ bool fixturesOverlap(b2Fixture* a, const Simple& sa, b2Fixture* b, const Simple&
 class Physics::OverlapQuery final {
  public:
   explicit OverlapQuery(Physics& physics)
-      : physics_(physics), broadPhase_(physics.world_->GetContactManager().m_broadPhase) {}
+      : physics_(physics),
+        broadPhase_(physics.world_->GetContactManager().m_broadPhase),
+        records_(physics.records_) {}
 
   // All pairs of one collider of a Body. Up to kParts fixtures (a capsule has
   // three) go in one tree query over their common bounds.
   void collect(Collider& self) {
     self_ = &self;
+    selfBody_ = self.body_;
+    selfTrigger_ = self.isTrigger_;
     selfKey_ = keyOf(self.handleId());
     selfLayer_ = self.gameObject().layer();
     const size_t n = self.fixtures_.size();
@@ -432,10 +519,16 @@ class Physics::OverlapQuery final {
   }
 
   // Straight on the broad phase: the tree query is a template, so this
-  // skips two indirect calls per candidate.
+  // skips two indirect calls per candidate. Each candidate is judged from its
+  // record first; only a Body's fixture, which moves, is read from Box2D.
   bool QueryCallback(int32 proxyId) {
-    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
-    if (b2TestOverlap(bounds_, proxy->aabb)) report(proxy->fixture, proxy->aabb);
+    const ProxyRecord& r = records_[static_cast<size_t>(proxyId)];
+    if (r.fixed) {
+      if (b2TestOverlap(bounds_, r.aabb) && counts(r)) test(r, r.aabb, r.shape);
+      return true;
+    }
+    const b2AABB& box = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->aabb;
+    if (b2TestOverlap(bounds_, box) && counts(r)) test(r, box, simplify(r.fixture));
     return true;
   }
 
@@ -456,23 +549,26 @@ class Physics::OverlapQuery final {
   }
   void run() { broadPhase_.Query(this, bounds_); }
 
-  void report(b2Fixture* g, const b2AABB& gBox) {
-    Collider* d = colliderOf(g);
-    if (d->body_ == self_->body_) return;  // itself, or the same body
-    if (!self_->isTrigger_ && !d->isTrigger_) return;
-    const uint32_t dKey = keyOf(d->handleId());
-    if (d->body_ && dKey < selfKey_) return;  // d finds this pair from its side
-    if (!layerCollides(selfLayer_, d->gameObject().layer())) return;
-    const Simple sg = simplify(g);
+  bool counts(const ProxyRecord& r) const {
+    if (r.body == selfBody_) return false;  // itself, or the same body
+    if (!selfTrigger_ && !r.trigger) return false;
+    if (r.body && r.key < selfKey_) return false;  // that side finds this pair
+    return layerCollides(selfLayer_, r.layer);
+  }
+
+  void test(const ProxyRecord& r, const b2AABB& gBox, const Simple& sg) {
     bool touching = false;
     for (size_t i = 0; i < count_ && !touching; ++i)
-      touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], g, sg);
-    if (touching) physics_.notePair(self_, d);
+      touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], r.fixture, sg);
+    if (touching) physics_.notePair(self_, r.collider);
   }
 
   Physics& physics_;
   const b2BroadPhase& broadPhase_;
+  const std::vector<ProxyRecord>& records_;
   Collider* self_ = nullptr;
+  const Body* selfBody_ = nullptr;
+  bool selfTrigger_ = false;
   uint32_t selfKey_ = 0;
   int selfLayer_ = 0;
   size_t count_ = 0;
@@ -533,6 +629,7 @@ Physics::Physics(World& world) : owner_(world), callbacks_(std::make_unique<Call
   events_.reserve(512);
   passing_.reserve(32);
   pairs_.reserve(256);
+  records_.reserve(1024);
 }
 
 Physics::~Physics() {
@@ -809,13 +906,16 @@ void Physics::buildFixtures(Collider& c) {
     rel.Set(b2MulT(b2Rot(bodyAngle), toB2(d)), ct.rotation() * kRadPerDeg - bodyAngle);
   }
   const Vec3 s = c.transform().lossyScale();
-  FixtureBuilder out(c, rel);
+  FixtureBuilder out(*this, c, rel);
   c.buildShape(out, {s.x, s.y});
   if (c.body_) c.body_->massDirty_ = true;
 }
 
 void Physics::destroyFixtures(Collider& c) {
-  for (b2Fixture* f : c.fixtures_) c.holder_->DestroyFixture(f);
+  for (b2Fixture* f : c.fixtures_) {
+    records_[static_cast<size_t>(proxyIdOf(f))] = ProxyRecord();
+    c.holder_->DestroyFixture(f);
+  }
   c.fixtures_.clear();
 }
 
@@ -827,7 +927,8 @@ uint64_t Physics::shapeKey(const Collider& c) const {
   h.add(s.x);
   h.add(s.y);
   const GameObject* holderObject = c.body_ ? &c.body_->gameObject() : nullptr;
-  for (const GameObject* o = &c.gameObject(); o && o != holderObject; o = o->parent()) {
+  const GameObject* o = &c.gameObject();
+  for (; o && o != holderObject; o = o->parent()) {
     h.add(static_cast<const void*>(o));
     if (holderObject) {
       const Transform& t = o->transform();
@@ -839,6 +940,9 @@ uint64_t Physics::shapeKey(const Collider& c) const {
       h.add(ls.y);
     }
   }
+  // Where the walk stopped: a collider taken from under its body to the root
+  // must be rebuilt even when its local placement reads the same.
+  h.add(static_cast<const void*>(o));
   return h.h;
 }
 
@@ -922,6 +1026,10 @@ void Physics::syncTransforms() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider* c = colliders_[i];
     if (c->pending_) continue;
+    if (const int layer = c->gameObject().layer(); layer != c->layer_) {
+      c->layer_ = layer;
+      refreshRecords(*c, false);
+    }
     const uint64_t s = c->transform().stamp();
     if (s == c->stamp_) continue;
     c->stamp_ = s;
@@ -936,6 +1044,7 @@ void Physics::syncTransforms() {
     if (!c->body_) {
       const Transform& t = c->transform();
       c->holder_->SetTransform(toB2(t.position().xy()), t.rotation() * kRadPerDeg);
+      refreshRecords(*c, true);
     }
   }
   updateMasses();

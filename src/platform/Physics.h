@@ -89,6 +89,7 @@
 
 class b2Body;
 class b2Contact;
+class b2Fixture;
 class b2World;
 
 namespace rf {
@@ -161,6 +162,12 @@ class Physics : public System {
   };
   void measureSteps(StepClock* clock) { stepClock_ = clock; }
 
+  // Self-check for tests: true when the record kept for every broad-phase
+  // proxy (see ProxyRecord) matches the fixture and collider it stands for,
+  // and no record is left for a proxy that is gone. A layer changed since the
+  // last step shows as a mismatch until the next step reads it.
+  bool proxyRecordsHold() const;
+
  private:
   friend class Body;
   friend class Collider;
@@ -199,6 +206,12 @@ class Physics : public System {
     std::vector<Pair> pairs_;
     std::vector<int32_t> slots_;  // -1: empty
   };
+  // What the contact search needs to judge a broad-phase candidate, kept per
+  // proxy id so that the walk over candidates reads one flat array instead of
+  // the fixture, the collider and its object. Written when a fixture is made,
+  // cleared when it goes; the layer is read again at every sync, the bounds
+  // and shape of a static-world collider whenever it is moved.
+  struct ProxyRecord;
   // Quiet: a stay that no component of either object would hear when it was
   // queued; delivered as a Stay only if a component was created since.
   enum class EventKind : uint8_t { Enter, Stay, Leave, Cancelled, Quiet };
@@ -244,6 +257,8 @@ class Physics : public System {
   void detach(Collider& c);
   void buildFixtures(Collider& c);
   void destroyFixtures(Collider& c);
+  void noteFixture(Collider& c, b2Fixture* f);
+  void refreshRecords(Collider& c, bool placement);
   uint64_t shapeKey(const Collider& c) const;
   void teleport(Body& b);
   b2Body* groundBody();
@@ -260,6 +275,7 @@ class Physics : public System {
   bool hingesPending_ = false;
 
   PairSet pairs_;
+  std::vector<ProxyRecord> records_;  // by proxy id
   uint32_t gatherStamp_ = 0;
   uint64_t gatherCreations_ = 0;  // owner_.creations() when the step's pairs were gathered
   std::vector<Event> events_;

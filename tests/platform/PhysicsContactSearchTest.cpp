@@ -1,4 +1,5 @@
-// The contact search's bookkeeping: the stay calls that nobody would hear.
+// The contact search's bookkeeping: the record kept per broad-phase proxy and
+// the stay calls that nobody would hear.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,85 @@ class PhysicsContactSearchTest : public ::testing::Test {
 
   World world;
 };
+
+TEST_F(PhysicsContactSearchTest, ProxyRecordsFollowEveryChangeOfTheirColliders) {
+  // A kinematic area (a trigger box from -5 to 5) over coins of the static
+  // world; every change below is made, one step runs, and then the records
+  // must match the colliders and the area must touch exactly `after`.
+  GameObject& rig = object("Area", {0, 0});
+  rig.addComponent<Body>().setBodyType(BodyType::Kinematic);
+  auto& area = rig.addComponent<BoxCollider>();
+  area.setSize({10, 2});
+  area.setTrigger(true);
+  auto& seen = rig.addComponent<PhysicsSearchTouching>();
+  GameObject& a = object("A", {-3, 0});
+  auto& aShape = coin(a);
+  GameObject& b = object("B", {0, 0});
+  coin(b);
+  GameObject& c = object("C", {3, 0});
+  coin(c);
+  GameObject& far = object("Far", {20, 0});
+  coin(far);
+  GameObject* late = nullptr;
+  step();
+  ASSERT_TRUE(physics().proxyRecordsHold());
+  ASSERT_EQ(seen.touching, (Names{"A", "B", "C"}));
+
+  struct Change {
+    const char* what;
+    std::function<void()> act;
+    Names after;
+  };
+  const Change changes[] = {
+      {"layer off", [&] { setLayerCollision(0, 7, false), b.setLayer(7); }, {"A", "C"}},
+      {"layer back", [&] { b.setLayer(0); }, {"A", "B", "C"}},
+      {"static collider moved out",
+       [&] {
+         c.transform().setPosition({20, 1, 0});
+       },
+       {"A", "B"}},
+      {"moved in",
+       [&] {
+         far.transform().setPosition({4, 0, 0});
+       },
+       {"A", "B", "Far"}},
+      {"area and coin solid", [&] { area.setTrigger(false); }, {}},
+      {"area a trigger again", [&] { area.setTrigger(true); }, {"A", "B", "Far"}},
+      {"shape shrunk far from the area",
+       [&] {
+         a.transform().setPosition({-5.6f, 0, 0});
+       },
+       {"B", "Far"}},
+      {"radius grown back into it", [&] { aShape.setRadius(0.8f); }, {"A", "B", "Far"}},
+      {"scaled down",
+       [&] {
+         a.transform().setLocalScale({0.5f, 0.5f, 1});
+       },
+       {"B", "Far"}},
+      {"switched off", [&] { b.setActive(false); }, {"Far"}},
+      {"switched on", [&] { b.setActive(true); }, {"B", "Far"}},
+      {"collider disabled", [&] { aShape.setEnabled(false); }, {"B", "Far"}},
+      {"reparented under the area's body", [&] { far.setParent(&rig, true); }, {"B"}},
+      {"back to the static world", [&] { far.setParent(nullptr, true); }, {"B", "Far"}},
+      {"its object given a body", [&] { b.addComponent<Body>().setBodyType(BodyType::Static); }, {"B", "Far"}},
+      {"destroyed", [&] { world.destroy(b); }, {"Far"}},
+      {"a new coin takes a freed proxy id",
+       [&] {
+         late = &object("Late", {-1, 0});
+         coin(*late);
+       },
+       {"Far", "Late"}},
+      {"the area's owner switched off", [&] { rig.getComponent<Body>()->setEnabled(false); }, {}},
+      {"and on", [&] { rig.getComponent<Body>()->setEnabled(true); }, {"Far", "Late"}},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    ch.act();
+    step();
+    EXPECT_TRUE(physics().proxyRecordsHold());
+    EXPECT_EQ(seen.touching, ch.after);
+  }
+}
 
 TEST_F(PhysicsContactSearchTest, StaysGoOnlyWhereAComponentHearsThemEvenOneAddedInAHandler) {
   // Two areas on bodies: the first (made first, so its pairs come first in a
