@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -57,17 +58,21 @@ bool sameAngle(float a, float b) {
   return std::fabs(std::remainder(a - b, 2.0f * 3.14159265358979323846f)) <= 1e-5f;
 }
 
+// A word at a time: the shape key is computed whenever a collider's transform
+// changed, which for a runner is every step.
 struct Hash {
   uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, size_t n) {
-    auto* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  void word(uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
   void add(float f) {
     if (f == 0) f = 0;  // -0 and +0 hash alike
-    bytes(&f, sizeof f);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    word(bits);
   }
-  void add(const void* p) { bytes(&p, sizeof p); }
+  void add(const void* p) { word(reinterpret_cast<uintptr_t>(p)); }
 };
 
 // The normal of a contact pointing from the other fixture toward `mover`.
