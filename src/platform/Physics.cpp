@@ -628,6 +628,7 @@ class ContainsPoint final : public b2QueryCallback {
 Physics::Physics(World& world) : owner_(world), callbacks_(std::make_unique<Callbacks>(*this)) {
   world_ = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
   world_->SetAllowSleeping(false);  // see Physics.h
+  growBroadPhaseBuffers();
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   world_->SetDestructionListener(callbacks_.get());
@@ -635,6 +636,31 @@ Physics::Physics(World& world) : owner_(world), callbacks_(std::make_unique<Call
   passing_.reserve(32);
   pairs_.reserve(256);
   records_.reserve(1024);
+}
+
+// Box2D's broad phase grows its buffer of moved proxies and its buffer of
+// candidate pairs on demand, in the middle of a step. Both are grown here, in
+// the empty world, to kBroadPhaseRoom entries: two static boxes, the second
+// touched that many times (each touch buffers a move, and each buffered move
+// of it finds the first box, one candidate pair), one step of no time to pair
+// them (two static bodies make no contact, and a step of 0 s moves nothing and
+// leaves the solver's history as it was), then both go, the second first. The
+// dynamic tree ends exactly as it began: no proxy, its free nodes in their
+// first order, so proxy ids (which decide the side A of every Box2D contact)
+// come out as they would have.
+void Physics::growBroadPhaseBuffers() {
+  constexpr int kBroadPhaseRoom = 1024;
+  b2BodyDef bd;
+  b2Body* first = world_->CreateBody(&bd);
+  b2Body* second = world_->CreateBody(&bd);
+  b2PolygonShape box;
+  box.SetAsBox(1, 1);
+  first->CreateFixture(&box, 0);
+  b2Fixture* touched = second->CreateFixture(&box, 0);
+  for (int i = 0; i < kBroadPhaseRoom; ++i) touched->Refilter();
+  world_->Step(0, 8, 3);
+  world_->DestroyBody(second);
+  world_->DestroyBody(first);
 }
 
 Physics::~Physics() {

@@ -236,6 +236,7 @@ class Physics : public System {
 
   void markPending(Collider& c);
   void unmarkPending(Collider& c);
+  void growBroadPhaseBuffers();
   void flushPending();
   void syncTransforms();
   void writeBack();
