@@ -1191,7 +1191,7 @@ bool Physics::cancelPendingEnter(const Pair& p) {
   return false;
 }
 
-bool Physics::pairStands(const Pair& p) const { return pairs_.find(p.key) >= 0; }
+bool Physics::pairStands(const PairRef& p) const { return pairs_.find(p.key) >= 0; }
 
 // ---- one-way contacts ----
 

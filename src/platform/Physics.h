@@ -215,9 +215,16 @@ class Physics : public System {
   // Quiet: a stay that no component of either object would hear when it was
   // queued; delivered as a Stay only if a component was created since.
   enum class EventKind : uint8_t { Enter, Stay, Leave, Cancelled, Quiet };
+  // What an event needs of its pair: the key it stands under and its carriers.
+  struct PairRef {
+    PairRef(const Pair& p) : key(p.key), a(p.a), b(p.b) {}  // implicit: events are queued from pairs
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+  };
   struct Event {
     EventKind kind;
-    Pair pair;
+    PairRef pair;
     HandleId ha, hb;
   };
 
@@ -247,7 +254,7 @@ class Physics : public System {
   void deliver(const Event& e);
   static unsigned contactHooks(Collider& c);
   static void callContact(int kind, Collider& self, Collider& other);
-  bool pairStands(const Pair& p) const;
+  bool pairStands(const PairRef& p) const;
   bool isPassing(const b2Contact* c) const;
   void notePassing(b2Contact* c);
   void forgetPassing(const b2Contact* c);
