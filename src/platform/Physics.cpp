@@ -423,6 +423,8 @@ int32 proxyIdOf(const b2Fixture* f) {
 struct Physics::ProxyRecord {
   Collider* collider = nullptr;  // null: no live proxy has this id
   b2Fixture* fixture = nullptr;
+  HandleId id;                 // collider->handleId()
+  uint32_t object = 0;         // keyOf(its object's handleId())
   const Body* body = nullptr;  // the owner; null for the static world
   uint32_t key = 0;            // keyOf(collider->handleId())
   int layer = 0;
@@ -443,6 +445,8 @@ void Physics::noteFixture(Collider& c, b2Fixture* f) {
   r.fixture = f;
   r.body = c.body_;
   r.key = keyOf(c.handleId());
+  r.object = keyOf(c.gameObject().handleId());
+  r.id = c.handleId();
   r.layer = c.layer_ = c.gameObject().layer();
   r.trigger = c.isTrigger_;
   r.fixed = c.body_ == nullptr;
@@ -506,6 +510,8 @@ class Physics::OverlapQuery final {
   // three) go in one tree query over their common bounds.
   void collect(Collider& self) {
     self_ = &self;
+    selfObject_ = keyOf(self.gameObject().handleId());
+    selfId_ = self.handleId();
     selfBody_ = self.body_;
     selfTrigger_ = self.isTrigger_;
     selfKey_ = keyOf(self.handleId());
@@ -565,13 +571,15 @@ class Physics::OverlapQuery final {
     bool touching = false;
     for (size_t i = 0; i < count_ && !touching; ++i)
       touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], r.fixture, sg);
-    if (touching) physics_.notePair(self_, r.collider);
+    if (touching) physics_.notePair(self_, selfObject_, selfId_, r.collider, r.object, r.id);
   }
 
   Physics& physics_;
   const b2BroadPhase& broadPhase_;
   const std::vector<ProxyRecord>& records_;
   Collider* self_ = nullptr;
+  uint32_t selfObject_ = 0;
+  HandleId selfId_;
   const Body* selfBody_ = nullptr;
   bool selfTrigger_ = false;
   uint32_t selfKey_ = 0;
@@ -1154,11 +1162,11 @@ void Physics::gatherContacts() {
 // Pairs are kept per object pair: an object with several colliders (a solid
 // shape and a trigger area) meets another object once per step, through the
 // first of its collider pairs found in that step.
-void Physics::notePair(Collider* a, Collider* b) {
-  uint32_t oa = keyOf(a->gameObject().handleId()), ob = keyOf(b->gameObject().handleId());
+void Physics::notePair(Collider* a, uint32_t oa, HandleId ha, Collider* b, uint32_t ob, HandleId hb) {
   if (ob < oa) {
     std::swap(a, b);
     std::swap(oa, ob);
+    std::swap(ha, hb);
   }
   const uint64_t key = uint64_t(oa) << 32 | ob;
   const int i = pairs_.find(key);
@@ -1172,12 +1180,12 @@ void Physics::notePair(Collider* a, Collider* b) {
       p.hooksAt = gatherCreations_;
       p.hearsStay = ((contactHooks(*a) | contactHooks(*b)) & kHookContactStay) != 0;
     }
-    events_.push_back({p.hearsStay ? EventKind::Stay : EventKind::Quiet, p, a->handleId(), b->handleId()});
+    events_.push_back({p.hearsStay ? EventKind::Stay : EventKind::Quiet, p, ha, hb});
     return;
   }
   const Pair p{key, a, b, gatherStamp_};
   pairs_.insert(p);
-  events_.push_back({EventKind::Enter, p, a->handleId(), b->handleId()});
+  events_.push_back({EventKind::Enter, p, ha, hb});
 }
 
 bool Physics::cancelPendingEnter(const Pair& p) {

@@ -249,7 +249,8 @@ class Physics : public System {
   void writeBack();
   void applyRestRule(Body& b);
   void gatherContacts();
-  void notePair(Collider* a, Collider* b);
+  // oa, ob: the index of each side's object's handle; ha, hb: each side's own handle.
+  void notePair(Collider* a, uint32_t oa, HandleId ha, Collider* b, uint32_t ob, HandleId hb);
   void deliverEvents();
   void deliver(const Event& e);
   static unsigned contactHooks(Collider& c);
