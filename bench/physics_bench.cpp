@@ -1,14 +1,37 @@
-// The physics of a running game: one dynamic runner over 50 static floor
-// tiles and platform rows, 40 trigger areas (30 coins, 8 hazards, two long
-// areas that follow the runner), all of them leapfrogging ahead as the runner
-// passes, 10,000 fixed steps.
+// The physics of a running game: one dynamic runner (a capsule and a trigger
+// box at its feet) over 30 static floor tiles and 20 platform rows, 40 trigger
+// areas (30 coins, 8 hazards, two long areas that follow the runner), all of
+// them leapfrogging ahead as the runner passes, 10,000 fixed steps.
 //
-// BM_Engine steps it through rf::World (frame of one physics step each, the
+// BM_Engine steps it through rf::World (a frame of one physics step each, the
 // logic moving things by transform and velocity, the engine's own contacts);
 // BM_Bare builds the same bodies directly in Box2D and steps them with a
-// contact listener. BM_Ratio runs both in the same process and reports
-// engine / bare (goal: at most 1.3) and the heap allocations per step of each
-// once warmed up (goal for the engine: 0).
+// contact listener. BM_Ratio runs both in the same process, in turn, and
+// keeps the best of five rounds of each. It prints:
+//   - ratio = engine_ms / bare_ms (goal: at most 1.3);
+//   - engine_allocs_per_step, bare_allocs_per_step: heap allocations per
+//     step once warmed up (goal: 0 on both sides);
+//   - engine_x, bare_x: where the runner ends (both cover the same ground);
+//   - engine_ground_calls beside bare_ground_visits: the ground test's work
+//     (these should be close);
+//   - engine_enter_leave_calls, bare_sensor_begin_end: enter and leave calls
+//     heard in the engine (both sides of a pair count when both have a
+//     handler) and Box2D's begin and end of contacts with a sensor.
+//
+// How the two sides are kept doing the same work:
+//   - the engine's handlers are those of the game: coins, hazards, the areas
+//     and the runner's body hear enter and leave only (no onContactStay), the
+//     feet hear stay as well, every step, as the game's ground test does;
+//   - the bare side walks the runner's contact list after every step and
+//     visits what the feet touch, which is the bare form of that ground test;
+//   - both move the same pieces by the same rule, and the bare side teleports
+//     its two areas each step as the engine does through their transforms.
+// The engine still does more than the bare side: its kinematic and static
+// areas meet the static tiles, rows and coins (Box2D makes no contact between
+// two non-dynamic bodies), so the ratio errs against the engine. Making the
+// bare areas dynamic to get those contacts from Box2D was tried and left out:
+// Box2D's sensor contacts for two large moving areas then cost the bare side
+// twice the engine's time, which would flatter the engine instead.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -58,16 +81,29 @@ constexpr float kBehind = 20;  // passed this far, a piece moves one period ahea
 
 // ---- the engine scene ----
 
-int gContacts = 0;
+int gEnterLeave = 0;   // enter and leave calls heard, by either side
+int gGroundCalls = 0;  // the feet's enter and stay calls
 
+// Coins, hazards, areas and the runner's body hear only enter and leave, as
+// their game components do.
 class BenchCounter : public rf::Component {
  public:
   static void describe(rf::TypeBuilder<BenchCounter>&) {}
-  void onContactEnter(rf::Collider&) override { ++gContacts; }
-  void onContactStay(rf::Collider&) override { ++gContacts; }
-  void onContactLeave(rf::Collider&) override { ++gContacts; }
+  void onContactEnter(rf::Collider&) override { ++gEnterLeave; }
+  void onContactLeave(rf::Collider&) override { ++gEnterLeave; }
 };
 RF_COMPONENT(BenchCounter)
+
+// The runner's feet ask every step whether they still touch something, as
+// the game's ground test does.
+class BenchFeet : public rf::Component {
+ public:
+  static void describe(rf::TypeBuilder<BenchFeet>&) {}
+  void onContactEnter(rf::Collider&) override { ++gEnterLeave, ++gGroundCalls; }
+  void onContactStay(rf::Collider&) override { ++gGroundCalls; }
+  void onContactLeave(rf::Collider&) override { ++gEnterLeave; }
+};
+RF_COMPONENT(BenchFeet)
 
 // The runner's logic and the scenery's leapfrogging, in one physics-step hook.
 class BenchRunner : public rf::Component {
@@ -105,8 +141,12 @@ struct EngineScene {
     b.setGravityScale(5);
     b.setFreezeRotation(true);
     runner->addComponent<CapsuleCollider>().setSize({0.5f, 1});
+    runner->addComponent<BenchCounter>();
     GameObject& feet = make("Feet", 0, 0, 8, runner);
-    trigger<BoxCollider>(feet).setSize({0.4f, 0.1f});
+    BoxCollider& sole = feet.addComponent<BoxCollider>();
+    sole.setTrigger(true);
+    sole.setSize({0.4f, 0.1f});
+    feet.addComponent<BenchFeet>();
     run.body = &b;
 
     for (const Placement& p : kLayout.tiles) {
@@ -155,6 +195,10 @@ struct EngineScene {
     return c;
   }
   void step() { world.frame(rf::kFixedStep); }
+  void resetCounts() { gEnterLeave = gGroundCalls = 0; }
+  int enterLeave() const { return gEnterLeave; }
+  int ground() const { return gGroundCalls; }
+  float x() const { return runner->transform().position().x; }
 };
 
 // ---- the same bodies in bare Box2D ----
@@ -168,13 +212,15 @@ struct BareScene : b2ContactListener {
     float period;
   };
   std::vector<Piece> pieces;
-  int contacts = 0;
+  b2Fixture* feet = nullptr;
+  int sensorEvents = 0;  // begin and end of contacts with a sensor
+  int groundVisits = 0;  // touching contacts of the feet, visited every step
 
   void BeginContact(b2Contact* c) override {
-    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) ++contacts;
+    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) ++sensorEvents;
   }
   void EndContact(b2Contact* c) override {
-    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) ++contacts;
+    if (c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor()) ++sensorEvents;
   }
 
   BareScene() {
@@ -197,7 +243,7 @@ struct BareScene : b2ContactListener {
     fixture(runner, core, false, 1);
     b2PolygonShape feet;
     feet.SetAsBox(0.2f, 0.05f, b2Vec2(0, -0.5f), 0);
-    fixture(runner, feet, true, 0);
+    this->feet = fixture(runner, feet, true, 0);
     b2MassData md;
     runner->GetMassData(&md);
     md.I /= md.mass;
@@ -224,13 +270,13 @@ struct BareScene : b2ContactListener {
     areas[1] = staticBody({-15, 0}, box, true);
   }
 
-  void fixture(b2Body* b, const b2Shape& s, bool sensor, float density) {
+  b2Fixture* fixture(b2Body* b, const b2Shape& s, bool sensor, float density) {
     b2FixtureDef fd;
     fd.shape = &s;
     fd.isSensor = sensor;
     fd.density = density;
     fd.friction = 0;
-    b->CreateFixture(&fd);
+    return b->CreateFixture(&fd);
   }
   b2Body* staticBody(Placement p, const b2Shape& s, bool sensor) {
     b2BodyDef bd;
@@ -239,6 +285,11 @@ struct BareScene : b2ContactListener {
     fixture(b, s, sensor, 0);
     return b;
   }
+
+  void resetCounts() { sensorEvents = groundVisits = 0; }
+  int enterLeave() const { return sensorEvents; }
+  int ground() const { return groundVisits; }
+  float x() const { return runner->GetPosition().x; }
 
   void step() {
     const float x = runner->GetPosition().x;
@@ -250,6 +301,11 @@ struct BareScene : b2ContactListener {
       if (at.x < x - kBehind) p.b->SetTransform(b2Vec2(at.x + p.period, at.y), 0);
     }
     world.Step(rf::kFixedStep, 8, 3);
+    // The ground test: every step, what the feet touch.
+    for (b2ContactEdge* e = runner->GetContactList(); e; e = e->next) {
+      b2Contact* c = e->contact;
+      if (c->IsTouching() && (c->GetFixtureA() == feet || c->GetFixtureB() == feet)) ++groundVisits;
+    }
   }
 };
 
@@ -257,83 +313,70 @@ struct Run {
   double seconds;
   uint64_t allocs;
   float x;
+  int enterLeave, ground;
 };
 
+// Warms up, then measures kSteps steps: time, allocations and what was heard.
 template <class Scene>
-Run run(Scene& s, float (*xOf)(Scene&)) {
+Run run(Scene& s) {
   for (int i = 0; i < kWarmup; ++i) s.step();
+  s.resetCounts();
   gAllocs = 0;
   gCounting = true;
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kSteps; ++i) s.step();
   const auto t1 = std::chrono::steady_clock::now();
   gCounting = false;
-  return {std::chrono::duration<double>(t1 - t0).count(), static_cast<uint64_t>(gAllocs.load()), xOf(s)};
+  return {std::chrono::duration<double>(t1 - t0).count(), static_cast<uint64_t>(gAllocs.load()), s.x(),
+          s.enterLeave(), s.ground()};
 }
 
-float engineX(EngineScene& s) { return s.runner->transform().position().x; }
-float bareX(BareScene& s) { return s.runner->GetPosition().x; }
-
-void BM_Engine(benchmark::State& state) {
+template <class Scene>
+void BM_Scene(benchmark::State& state) {
+  int ground = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto s = std::make_unique<EngineScene>();
+    auto s = std::make_unique<Scene>();
     for (int i = 0; i < kWarmup; ++i) s->step();
     state.ResumeTiming();
     for (int i = 0; i < kSteps; ++i) s->step();
-    benchmark::DoNotOptimize(gContacts);
+    ground = s->ground();
+    benchmark::DoNotOptimize(ground);
   }
   state.counters["steps"] = kSteps;
 }
+void BM_Engine(benchmark::State& state) { BM_Scene<EngineScene>(state); }
+void BM_Bare(benchmark::State& state) { BM_Scene<BareScene>(state); }
 BENCHMARK(BM_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_Bare(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto s = std::make_unique<BareScene>();
-    for (int i = 0; i < kWarmup; ++i) s->step();
-    state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) s->step();
-    benchmark::DoNotOptimize(s->contacts);
-  }
-  state.counters["steps"] = kSteps;
-}
 BENCHMARK(BM_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Both in turn, several rounds, the best round of each counted.
 void BM_Ratio(benchmark::State& state) {
   double bestEngine = 1e9, bestBare = 1e9;
-  uint64_t engineAllocs = 0, bareAllocs = 0;
-  float engineDist = 0, bareDist = 0;
-  int engineContacts = 0, bareContacts = 0;
+  Run e{}, b{};
   for (auto _ : state) {
     {
-      EngineScene e;
-      gContacts = 0;
-      Run r = run<EngineScene>(e, engineX);
-      bestEngine = std::min(bestEngine, r.seconds);
-      engineAllocs = r.allocs;
-      engineDist = r.x;
-      engineContacts = gContacts;
+      EngineScene s;
+      e = run(s);
+      bestEngine = std::min(bestEngine, e.seconds);
     }
     {
-      BareScene b;
-      Run r = run<BareScene>(b, bareX);
-      bestBare = std::min(bestBare, r.seconds);
-      bareAllocs = r.allocs;
-      bareDist = r.x;
-      bareContacts = b.contacts;
+      BareScene s;
+      b = run(s);
+      bestBare = std::min(bestBare, b.seconds);
     }
   }
   state.counters["engine_ms"] = bestEngine * 1e3;
   state.counters["bare_ms"] = bestBare * 1e3;
   state.counters["ratio"] = bestEngine / bestBare;
-  state.counters["engine_allocs_per_step"] = static_cast<double>(engineAllocs) / kSteps;
-  state.counters["bare_allocs_per_step"] = static_cast<double>(bareAllocs) / kSteps;
-  state.counters["engine_x"] = engineDist;  // both runners must cover the same ground
-  state.counters["bare_x"] = bareDist;
-  state.counters["engine_contact_calls"] = engineContacts;
-  state.counters["bare_sensor_events"] = bareContacts;
+  state.counters["engine_allocs_per_step"] = static_cast<double>(e.allocs) / kSteps;
+  state.counters["bare_allocs_per_step"] = static_cast<double>(b.allocs) / kSteps;
+  state.counters["engine_x"] = e.x;  // both runners must cover the same ground
+  state.counters["bare_x"] = b.x;
+  state.counters["engine_ground_calls"] = e.ground;
+  state.counters["bare_ground_visits"] = b.ground;
+  state.counters["engine_enter_leave_calls"] = e.enterLeave;
+  state.counters["bare_sensor_begin_end"] = b.enterLeave;
 }
 BENCHMARK(BM_Ratio)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -116,6 +116,11 @@ class Collider : public Component {
   std::vector<b2Fixture*> fixtures_;  // capacity kept from creation on
   uint64_t stamp_ = 0;                // transform stamp at the last sync
   uint64_t key_ = 0;                  // scale and placement under the holder
+  // The hook bits of its object's components (TypeDesc::hooks), as of when
+  // the object had hookCount_ components.
+  size_t hookCount_ = 0;
+  unsigned objectHooks_ = 0;
+  int layer_ = 0;  // its object's layer at the last sync, as its proxy records hold it
 };
 
 class BoxCollider : public Collider {

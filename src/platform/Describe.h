@@ -350,10 +350,10 @@ unsigned hookBitsOf() {
   if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>) bits |= kHookPhysics;
   if constexpr (!std::is_same_v<decltype(&T::onBeforeDraw), void (Component::*)()>) bits |= kHookBeforeDraw;
   using ContactHook = void (Component::*)(Collider&);
-  if constexpr (!std::is_same_v<decltype(&T::onContactEnter), ContactHook> ||
-                !std::is_same_v<decltype(&T::onContactStay), ContactHook> ||
-                !std::is_same_v<decltype(&T::onContactLeave), ContactHook>)
-    bits |= kHookContact;
+  if constexpr (!std::is_same_v<decltype(&T::onContactEnter), ContactHook>) bits |= kHookContactEnter;
+  if constexpr (!std::is_same_v<decltype(&T::onContactStay), ContactHook>) bits |= kHookContactStay;
+  if constexpr (!std::is_same_v<decltype(&T::onContactLeave), ContactHook>) bits |= kHookContactLeave;
+  if (bits & (kHookContactEnter | kHookContactStay | kHookContactLeave)) bits |= kHookContact;
   return bits;
 }
 

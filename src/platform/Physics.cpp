@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -56,17 +58,21 @@ bool sameAngle(float a, float b) {
   return std::fabs(std::remainder(a - b, 2.0f * 3.14159265358979323846f)) <= 1e-5f;
 }
 
+// A word at a time: the shape key is computed whenever a collider's transform
+// changed, which for a runner is every step.
 struct Hash {
   uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, size_t n) {
-    auto* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  void word(uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
   void add(float f) {
     if (f == 0) f = 0;  // -0 and +0 hash alike
-    bytes(&f, sizeof f);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    word(bits);
   }
-  void add(const void* p) { bytes(&p, sizeof p); }
+  void add(const void* p) { word(reinterpret_cast<uintptr_t>(p)); }
 };
 
 // The normal of a contact pointing from the other fixture toward `mover`.
@@ -153,12 +159,33 @@ b2BodyType toB2(BodyType t) {
   return b2_dynamicBody;
 }
 
-void callContact(int kind, Collider& self, Collider& other) {
+constexpr unsigned kContactBits[3] = {kHookContactEnter, kHookContactStay, kHookContactLeave};
+
+}  // namespace
+
+// The contact hooks of any component of c's object. Components are only ever
+// added, so the count of components tells whether the cached bits still hold.
+unsigned Physics::contactHooks(Collider& c) {
+  const auto& comps = c.gameObject().components();
+  if (c.hookCount_ != comps.size()) {
+    unsigned bits = 0;
+    for (const auto& comp : comps) bits |= comp->type().hooks;
+    c.objectHooks_ = bits;
+    c.hookCount_ = comps.size();
+  }
+  return c.objectHooks_;
+}
+
+// kind: 0 enter, 1 stay, 2 leave. Only components that override that hook are
+// called; the others would run Component's empty one.
+void Physics::callContact(int kind, Collider& self, Collider& other) {
+  const unsigned bit = kContactBits[kind];
+  if (!(contactHooks(self) & bit)) return;
   GameObject& o = self.gameObject();
   // By index: a handler may add components to this object.
   for (size_t i = 0; i < o.components().size(); ++i) {
     Component* comp = o.components()[i].get();
-    if (!(comp->type().hooks & kHookContact)) continue;  // colliders, sprites, ...
+    if (!(comp->type().hooks & bit)) continue;  // colliders, sprites, ...
     if (kind == 0)
       comp->onContactEnter(other);
     else if (kind == 1)
@@ -167,8 +194,6 @@ void callContact(int kind, Collider& self, Collider& other) {
       comp->onContactLeave(other);
   }
 }
-
-}  // namespace
 
 // ---- the layer table ----
 
@@ -278,7 +303,7 @@ class Physics::Callbacks final : public b2ContactFilter,
 // Turns a collider's convex parts into fixtures on its holder.
 class Physics::FixtureBuilder final : public ShapeSink {
  public:
-  FixtureBuilder(Collider& c, const b2Transform& rel) : c_(c), rel_(rel) {}
+  FixtureBuilder(Physics& p, Collider& c, const b2Transform& rel) : physics_(p), c_(c), rel_(rel) {}
 
   void circle(Vec2 center, float radius) override {
     if (!(radius >= b2_linearSlop)) return;
@@ -318,9 +343,12 @@ class Physics::FixtureBuilder final : public ShapeSink {
     // rescales anyway.
     fd.density = c_.isTrigger_ ? 0.0f : 1.0f;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(&c_);
-    c_.fixtures_.push_back(c_.holder_->CreateFixture(&fd));
+    b2Fixture* f = c_.holder_->CreateFixture(&fd);
+    c_.fixtures_.push_back(f);
+    physics_.noteFixture(c_, f);
   }
 
+  Physics& physics_;
   Collider& c_;
   b2Transform rel_;
 };
@@ -383,7 +411,90 @@ bool fixturesOverlap(b2Fixture* a, const Simple& sa, b2Fixture* b, const Simple&
                        b->GetBody()->GetTransform());
 }
 
+// The proxy of a fixture's only child (circles and polygons have one): Box2D
+// keeps it in the fixture, its bounds first.
+int32 proxyIdOf(const b2Fixture* f) {
+  static_assert(offsetof(b2FixtureProxy, aabb) == 0);
+  return reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0))->proxyId;
+}
+
 }  // namespace
+
+struct Physics::ProxyRecord {
+  Collider* collider = nullptr;  // null: no live proxy has this id
+  b2Fixture* fixture = nullptr;
+  HandleId id;                 // collider->handleId()
+  uint32_t object = 0;         // keyOf(its object's handleId())
+  const Body* body = nullptr;  // the owner; null for the static world
+  uint32_t key = 0;            // keyOf(collider->handleId())
+  int layer = 0;
+  bool trigger = false;
+  // A static-world collider moves only when the engine teleports it, so its
+  // bounds and shape are kept here; a Body's fixtures move every step and are
+  // read from Box2D.
+  bool fixed = false;
+  b2AABB aabb;
+  Simple shape;
+};
+
+void Physics::noteFixture(Collider& c, b2Fixture* f) {
+  const int32 id = proxyIdOf(f);
+  if (static_cast<size_t>(id) >= records_.size()) records_.resize(static_cast<size_t>(id) + 1);
+  ProxyRecord& r = records_[static_cast<size_t>(id)];
+  r.collider = &c;
+  r.fixture = f;
+  r.body = c.body_;
+  r.key = keyOf(c.handleId());
+  r.object = keyOf(c.gameObject().handleId());
+  r.id = c.handleId();
+  r.layer = c.layer_ = c.gameObject().layer();
+  r.trigger = c.isTrigger_;
+  r.fixed = c.body_ == nullptr;
+  r.aabb = f->GetAABB(0);
+  r.shape = simplify(f);
+}
+
+// Brings the records of c's fixtures up to date with its layer and, when
+// placement is set, with where its static holder now stands.
+void Physics::refreshRecords(Collider& c, bool placement) {
+  for (b2Fixture* f : c.fixtures_) {
+    ProxyRecord& r = records_[static_cast<size_t>(proxyIdOf(f))];
+    r.layer = c.layer_;
+    if (placement) {
+      r.aabb = f->GetAABB(0);
+      r.shape = simplify(f);
+    }
+  }
+}
+
+bool Physics::proxyRecordsHold() const {
+  size_t live = 0;
+  for (const Collider* c : colliders_) {
+    for (b2Fixture* f : c->fixtures_) {
+      const int32 id = proxyIdOf(f);
+      if (id < 0 || static_cast<size_t>(id) >= records_.size()) return false;
+      const ProxyRecord& r = records_[static_cast<size_t>(id)];
+      const Simple now = simplify(f);
+      const b2AABB& box = f->GetAABB(0);
+      const bool same = r.collider == c && r.fixture == f && r.body == c->body_ &&
+                        r.key == keyOf(c->handleId()) && r.layer == c->gameObject().layer() &&
+                        r.trigger == c->isTrigger_ && r.fixed == (c->body_ == nullptr);
+      if (!same) return false;
+      if (r.fixed) {
+        // A shape sets only the fields of its kind.
+        const Simple& k = r.shape;
+        if (k.kind != now.kind || r.aabb.lowerBound != box.lowerBound || r.aabb.upperBound != box.upperBound)
+          return false;
+        if (k.kind == Simple::Circle && (k.center != now.center || k.radius != now.radius)) return false;
+        if (k.kind == Simple::Box && (k.lower != now.lower || k.upper != now.upper)) return false;
+      }
+      ++live;
+    }
+  }
+  size_t recorded = 0;
+  for (const ProxyRecord& r : records_) recorded += r.collider != nullptr;
+  return recorded == live;
+}
 
 // Collects the pairs of one fixture of a collider that belongs to a Body.
 // Every pair that counts has such a side, so colliders of the static world
@@ -391,12 +502,18 @@ bool fixturesOverlap(b2Fixture* a, const Simple& sa, b2Fixture* b, const Simple&
 class Physics::OverlapQuery final {
  public:
   explicit OverlapQuery(Physics& physics)
-      : physics_(physics), broadPhase_(physics.world_->GetContactManager().m_broadPhase) {}
+      : physics_(physics),
+        broadPhase_(physics.world_->GetContactManager().m_broadPhase),
+        records_(physics.records_) {}
 
   // All pairs of one collider of a Body. Up to kParts fixtures (a capsule has
   // three) go in one tree query over their common bounds.
   void collect(Collider& self) {
     self_ = &self;
+    selfObject_ = keyOf(self.gameObject().handleId());
+    selfId_ = self.handleId();
+    selfBody_ = self.body_;
+    selfTrigger_ = self.isTrigger_;
     selfKey_ = keyOf(self.handleId());
     selfLayer_ = self.gameObject().layer();
     const size_t n = self.fixtures_.size();
@@ -413,10 +530,16 @@ class Physics::OverlapQuery final {
   }
 
   // Straight on the broad phase: the tree query is a template, so this
-  // skips two indirect calls per candidate.
+  // skips two indirect calls per candidate. Each candidate is judged from its
+  // record first; only a Body's fixture, which moves, is read from Box2D.
   bool QueryCallback(int32 proxyId) {
-    auto* proxy = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId));
-    if (b2TestOverlap(bounds_, proxy->aabb)) report(proxy->fixture, proxy->aabb);
+    const ProxyRecord& r = records_[static_cast<size_t>(proxyId)];
+    if (r.fixed) {
+      if (b2TestOverlap(bounds_, r.aabb) && counts(r)) test(r, r.aabb, r.shape);
+      return true;
+    }
+    const b2AABB& box = static_cast<b2FixtureProxy*>(broadPhase_.GetUserData(proxyId))->aabb;
+    if (b2TestOverlap(bounds_, box) && counts(r)) test(r, box, simplify(r.fixture));
     return true;
   }
 
@@ -437,23 +560,28 @@ class Physics::OverlapQuery final {
   }
   void run() { broadPhase_.Query(this, bounds_); }
 
-  void report(b2Fixture* g, const b2AABB& gBox) {
-    Collider* d = colliderOf(g);
-    if (d->body_ == self_->body_) return;  // itself, or the same body
-    if (!self_->isTrigger_ && !d->isTrigger_) return;
-    const uint32_t dKey = keyOf(d->handleId());
-    if (d->body_ && dKey < selfKey_) return;  // d finds this pair from its side
-    if (!layerCollides(selfLayer_, d->gameObject().layer())) return;
-    const Simple sg = simplify(g);
+  bool counts(const ProxyRecord& r) const {
+    if (r.body == selfBody_) return false;  // itself, or the same body
+    if (!selfTrigger_ && !r.trigger) return false;
+    if (r.body && r.key < selfKey_) return false;  // that side finds this pair
+    return layerCollides(selfLayer_, r.layer);
+  }
+
+  void test(const ProxyRecord& r, const b2AABB& gBox, const Simple& sg) {
     bool touching = false;
     for (size_t i = 0; i < count_ && !touching; ++i)
-      touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], g, sg);
-    if (touching) physics_.notePair(self_, d);
+      touching = b2TestOverlap(aabbs_[i], gBox) && fixturesOverlap(parts_[i], simple_[i], r.fixture, sg);
+    if (touching) physics_.notePair(self_, selfObject_, selfId_, r.collider, r.object, r.id);
   }
 
   Physics& physics_;
   const b2BroadPhase& broadPhase_;
+  const std::vector<ProxyRecord>& records_;
   Collider* self_ = nullptr;
+  uint32_t selfObject_ = 0;
+  HandleId selfId_;
+  const Body* selfBody_ = nullptr;
+  bool selfTrigger_ = false;
   uint32_t selfKey_ = 0;
   int selfLayer_ = 0;
   size_t count_ = 0;
@@ -505,15 +633,42 @@ class ContainsPoint final : public b2QueryCallback {
 
 // ---- the system ----
 
-Physics::Physics(World&) : callbacks_(std::make_unique<Callbacks>(*this)) {
+Physics::Physics(World& world) : owner_(world), callbacks_(std::make_unique<Callbacks>(*this)) {
   world_ = std::make_unique<b2World>(b2Vec2(0.0f, -9.81f));
   world_->SetAllowSleeping(false);  // see Physics.h
+  growBroadPhaseBuffers();
   world_->SetContactFilter(callbacks_.get());
   world_->SetContactListener(callbacks_.get());
   world_->SetDestructionListener(callbacks_.get());
   events_.reserve(512);
   passing_.reserve(32);
   pairs_.reserve(256);
+  records_.reserve(1024);
+}
+
+// Box2D's broad phase grows its buffer of moved proxies and its buffer of
+// candidate pairs on demand, in the middle of a step. Both are grown here, in
+// the empty world, to kBroadPhaseRoom entries: two static boxes, the second
+// touched that many times (each touch buffers a move, and each buffered move
+// of it finds the first box, one candidate pair), one step of no time to pair
+// them (two static bodies make no contact, and a step of 0 s moves nothing and
+// leaves the solver's history as it was), then both go, the second first. The
+// dynamic tree ends exactly as it began: no proxy, its free nodes in their
+// first order, so proxy ids (which decide the side A of every Box2D contact)
+// come out as they would have.
+void Physics::growBroadPhaseBuffers() {
+  constexpr int kBroadPhaseRoom = 1024;
+  b2BodyDef bd;
+  b2Body* first = world_->CreateBody(&bd);
+  b2Body* second = world_->CreateBody(&bd);
+  b2PolygonShape box;
+  box.SetAsBox(1, 1);
+  first->CreateFixture(&box, 0);
+  b2Fixture* touched = second->CreateFixture(&box, 0);
+  for (int i = 0; i < kBroadPhaseRoom; ++i) touched->Refilter();
+  world_->Step(0, 8, 3);
+  world_->DestroyBody(second);
+  world_->DestroyBody(first);
 }
 
 Physics::~Physics() {
@@ -790,13 +945,16 @@ void Physics::buildFixtures(Collider& c) {
     rel.Set(b2MulT(b2Rot(bodyAngle), toB2(d)), ct.rotation() * kRadPerDeg - bodyAngle);
   }
   const Vec3 s = c.transform().lossyScale();
-  FixtureBuilder out(c, rel);
+  FixtureBuilder out(*this, c, rel);
   c.buildShape(out, {s.x, s.y});
   if (c.body_) c.body_->massDirty_ = true;
 }
 
 void Physics::destroyFixtures(Collider& c) {
-  for (b2Fixture* f : c.fixtures_) c.holder_->DestroyFixture(f);
+  for (b2Fixture* f : c.fixtures_) {
+    records_[static_cast<size_t>(proxyIdOf(f))] = ProxyRecord();
+    c.holder_->DestroyFixture(f);
+  }
   c.fixtures_.clear();
 }
 
@@ -808,7 +966,8 @@ uint64_t Physics::shapeKey(const Collider& c) const {
   h.add(s.x);
   h.add(s.y);
   const GameObject* holderObject = c.body_ ? &c.body_->gameObject() : nullptr;
-  for (const GameObject* o = &c.gameObject(); o && o != holderObject; o = o->parent()) {
+  const GameObject* o = &c.gameObject();
+  for (; o && o != holderObject; o = o->parent()) {
     h.add(static_cast<const void*>(o));
     if (holderObject) {
       const Transform& t = o->transform();
@@ -820,6 +979,9 @@ uint64_t Physics::shapeKey(const Collider& c) const {
       h.add(ls.y);
     }
   }
+  // Where the walk stopped: a collider taken from under its body to the root
+  // must be rebuilt even when its local placement reads the same.
+  h.add(static_cast<const void*>(o));
   return h.h;
 }
 
@@ -903,6 +1065,10 @@ void Physics::syncTransforms() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     Collider* c = colliders_[i];
     if (c->pending_) continue;
+    if (const int layer = c->gameObject().layer(); layer != c->layer_) {
+      c->layer_ = layer;
+      refreshRecords(*c, false);
+    }
     const uint64_t s = c->transform().stamp();
     if (s == c->stamp_) continue;
     c->stamp_ = s;
@@ -917,6 +1083,7 @@ void Physics::syncTransforms() {
     if (!c->body_) {
       const Transform& t = c->transform();
       c->holder_->SetTransform(toB2(t.position().xy()), t.rotation() * kRadPerDeg);
+      refreshRecords(*c, true);
     }
   }
   updateMasses();
@@ -974,6 +1141,7 @@ void Physics::applyRestRule(Body& b) {
 
 void Physics::gatherContacts() {
   ++gatherStamp_;
+  gatherCreations_ = owner_.creations();
   OverlapQuery query(*this);
   for (Body* b : bodies_)
     for (Collider* c : b->colliders_) query.collect(*c);
@@ -994,11 +1162,11 @@ void Physics::gatherContacts() {
 // Pairs are kept per object pair: an object with several colliders (a solid
 // shape and a trigger area) meets another object once per step, through the
 // first of its collider pairs found in that step.
-void Physics::notePair(Collider* a, Collider* b) {
-  uint32_t oa = keyOf(a->gameObject().handleId()), ob = keyOf(b->gameObject().handleId());
+void Physics::notePair(Collider* a, uint32_t oa, HandleId ha, Collider* b, uint32_t ob, HandleId hb) {
   if (ob < oa) {
     std::swap(a, b);
     std::swap(oa, ob);
+    std::swap(ha, hb);
   }
   const uint64_t key = uint64_t(oa) << 32 | ob;
   const int i = pairs_.find(key);
@@ -1008,12 +1176,16 @@ void Physics::notePair(Collider* a, Collider* b) {
     p.seen = gatherStamp_;
     p.a = a;
     p.b = b;
-    events_.push_back({EventKind::Stay, p, a->handleId(), b->handleId()});
+    if (p.hooksAt != gatherCreations_) {
+      p.hooksAt = gatherCreations_;
+      p.hearsStay = ((contactHooks(*a) | contactHooks(*b)) & kHookContactStay) != 0;
+    }
+    events_.push_back({p.hearsStay ? EventKind::Stay : EventKind::Quiet, p, ha, hb});
     return;
   }
   const Pair p{key, a, b, gatherStamp_};
   pairs_.insert(p);
-  events_.push_back({EventKind::Enter, p, a->handleId(), b->handleId()});
+  events_.push_back({EventKind::Enter, p, ha, hb});
 }
 
 bool Physics::cancelPendingEnter(const Pair& p) {
@@ -1027,7 +1199,7 @@ bool Physics::cancelPendingEnter(const Pair& p) {
   return false;
 }
 
-bool Physics::pairStands(const Pair& p) const { return pairs_.find(p.key) >= 0; }
+bool Physics::pairStands(const PairRef& p) const { return pairs_.find(p.key) >= 0; }
 
 // ---- one-way contacts ----
 
@@ -1125,7 +1297,12 @@ void Physics::deliverEvents() {
   if (delivering_) return;  // the running loop below picks them up
   delivering_ = true;
   while (eventRead_ < events_.size()) {
-    const Event e = events_[eventRead_++];
+    Event& queued = events_[eventRead_++];
+    if (queued.kind == EventKind::Quiet) {
+      if (owner_.creations() == gatherCreations_) continue;  // still nobody to hear it
+      queued.kind = EventKind::Stay;
+    }
+    const Event e = queued;
     deliver(e);
   }
   events_.clear();

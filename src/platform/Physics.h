@@ -89,6 +89,7 @@
 
 class b2Body;
 class b2Contact;
+class b2Fixture;
 class b2World;
 
 namespace rf {
@@ -161,6 +162,12 @@ class Physics : public System {
   };
   void measureSteps(StepClock* clock) { stepClock_ = clock; }
 
+  // Self-check for tests: true when the record kept for every broad-phase
+  // proxy (see ProxyRecord) matches the fixture and collider it stands for,
+  // and no record is left for a proxy that is gone. A layer changed since the
+  // last step shows as a mismatch until the next step reads it.
+  bool proxyRecordsHold() const;
+
  private:
   friend class Body;
   friend class Collider;
@@ -176,6 +183,11 @@ class Physics : public System {
     Collider* a;   // the colliders that carry the pair (the first found in the step)
     Collider* b;
     uint32_t seen = 0;  // the step that last found it
+    // Whether a component of either object overrides onContactStay, as of
+    // World::creations() == hooksAt (objects gain components only by a
+    // creation, and never lose one).
+    bool hearsStay = false;
+    uint64_t hooksAt = ~uint64_t(0);
   };
   // The pairs overlapping now: a dense list and an open-addressing index by
   // key. Both keep their memory from step to step.
@@ -194,10 +206,25 @@ class Physics : public System {
     std::vector<Pair> pairs_;
     std::vector<int32_t> slots_;  // -1: empty
   };
-  enum class EventKind : uint8_t { Enter, Stay, Leave, Cancelled };
+  // What the contact search needs to judge a broad-phase candidate, kept per
+  // proxy id so that the walk over candidates reads one flat array instead of
+  // the fixture, the collider and its object. Written when a fixture is made,
+  // cleared when it goes; the layer is read again at every sync, the bounds
+  // and shape of a static-world collider whenever it is moved.
+  struct ProxyRecord;
+  // Quiet: a stay that no component of either object would hear when it was
+  // queued; delivered as a Stay only if a component was created since.
+  enum class EventKind : uint8_t { Enter, Stay, Leave, Cancelled, Quiet };
+  // What an event needs of its pair: the key it stands under and its carriers.
+  struct PairRef {
+    PairRef(const Pair& p) : key(p.key), a(p.a), b(p.b) {}  // implicit: events are queued from pairs
+    uint64_t key;
+    Collider* a;
+    Collider* b;
+  };
   struct Event {
     EventKind kind;
-    Pair pair;
+    PairRef pair;
     HandleId ha, hb;
   };
 
@@ -216,15 +243,19 @@ class Physics : public System {
 
   void markPending(Collider& c);
   void unmarkPending(Collider& c);
+  void growBroadPhaseBuffers();
   void flushPending();
   void syncTransforms();
   void writeBack();
   void applyRestRule(Body& b);
   void gatherContacts();
-  void notePair(Collider* a, Collider* b);
+  // oa, ob: the index of each side's object's handle; ha, hb: each side's own handle.
+  void notePair(Collider* a, uint32_t oa, HandleId ha, Collider* b, uint32_t ob, HandleId hb);
   void deliverEvents();
   void deliver(const Event& e);
-  bool pairStands(const Pair& p) const;
+  static unsigned contactHooks(Collider& c);
+  static void callContact(int kind, Collider& self, Collider& other);
+  bool pairStands(const PairRef& p) const;
   bool isPassing(const b2Contact* c) const;
   void notePassing(b2Contact* c);
   void forgetPassing(const b2Contact* c);
@@ -235,10 +266,13 @@ class Physics : public System {
   void detach(Collider& c);
   void buildFixtures(Collider& c);
   void destroyFixtures(Collider& c);
+  void noteFixture(Collider& c, b2Fixture* f);
+  void refreshRecords(Collider& c, bool placement);
   uint64_t shapeKey(const Collider& c) const;
   void teleport(Body& b);
   b2Body* groundBody();
 
+  World& owner_;
   std::unique_ptr<Callbacks> callbacks_;
   std::unique_ptr<b2World> world_;
   b2Body* ground_ = nullptr;
@@ -250,7 +284,9 @@ class Physics : public System {
   bool hingesPending_ = false;
 
   PairSet pairs_;
+  std::vector<ProxyRecord> records_;  // by proxy id
   uint32_t gatherStamp_ = 0;
+  uint64_t gatherCreations_ = 0;  // owner_.creations() when the step's pairs were gathered
   std::vector<Event> events_;
   size_t eventRead_ = 0;
   bool delivering_ = false;

@@ -75,6 +75,9 @@ enum HookBits : unsigned {
   kHookPhysics = 1u << 1,
   kHookBeforeDraw = 1u << 2,
   kHookContact = 1u << 3,  // any of onContactEnter, onContactStay, onContactLeave
+  kHookContactEnter = 1u << 4,
+  kHookContactStay = 1u << 5,
+  kHookContactLeave = 1u << 6,
 };
 
 struct TypeDesc {
