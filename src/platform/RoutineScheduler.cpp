@@ -425,7 +425,7 @@ void RoutineScheduler::runListed(size_t begin, size_t end) {
   for (Listed* e = list + begin; e != last; ++e) {
     if (e->due > now && !admitListed(static_cast<size_t>(e - list))) [[unlikely]]
       continue;
-    const auto h = e->h;
+    auto h = e->h;  // not const: the browser toolchain's resume() is not a const member
     resuming_ = e;
     h.resume();
     const uint32_t other =
