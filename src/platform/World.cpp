@@ -225,7 +225,6 @@ void World::removeObject(GameObject& o) {
   }
   auto& list = o.parent_ ? o.parent_->children_ : (o.inScene_ ? roots_ : templateRoots_);
   list.erase(std::remove(list.begin(), list.end(), &o), list.end());
-  if (loader_) loader_->forget(o);
   --liveObjects_;
   delete &o;
 }

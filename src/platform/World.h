@@ -95,13 +95,11 @@ class SceneLoad {
 class Loader : public System {
  public:
   virtual GameObject* loadTemplate(std::string_view name) = 0;
-  virtual void addTemplate(std::string name, GameObject& root) = 0;
+  virtual bool addTemplate(std::string name, GameObject& root) = 0;
   virtual const std::string& lastError() const = 0;
   virtual void requestScene(std::string name) = 0;
   virtual SceneLoad* loadSceneAsync(std::string name) = 0;
   virtual bool loadSceneNow(std::string name) = 0;
-  // An object is about to be deleted: a stored template must not outlive it.
-  virtual void forget(GameObject& object) = 0;
 };
 
 class World {
@@ -199,8 +197,10 @@ class World {
   // A template of assets/resources (or assets/templates) by name, loaded
   // once and kept. Null if there is none; the error is in lastError().
   GameObject* loadTemplate(std::string_view name) { return loader().loadTemplate(name); }
-  // Registers a template built in code (tests) under a name.
-  void addTemplate(std::string name, GameObject& root) { loader().addTemplate(std::move(name), root); }
+  // Registers a template built in code (tests) under a name. Only an object
+  // outside the scene (createTemplateObject) is taken: false, with
+  // lastError() set, for an object of the scene.
+  bool addTemplate(std::string name, GameObject& root) { return loader().addTemplate(std::move(name), root); }
   // The error of the last template or scene load that failed.
   const std::string& lastError() const { return loader().lastError(); }
 

@@ -178,6 +178,24 @@ TEST_F(CopyFixture, ATemplateCopyKeepsItsNamesAndIsCreatedOnlyInTheScene) {
   EXPECT_EQ(world.findObject("Glow"), placed.children()[0]);
 }
 
+// A scene object stored as a template would be switched off by whoever
+// loads it and could be destroyed by the scene under the name; a stored
+// template that was destroyed must not be handed out again.
+TEST_F(CopyFixture, TheStoreTakesOnlyObjectsOutsideTheSceneAndForgetsDestroyedOnes) {
+  EXPECT_FALSE(world.addTemplate("Stored Outside", *outside));
+  EXPECT_NE(world.lastError().find("Stored Outside"), std::string::npos) << world.lastError();
+  EXPECT_EQ(world.loadTemplate("Stored Outside"), nullptr);
+  EXPECT_TRUE(outside->activeInHierarchy());
+
+  EXPECT_TRUE(world.addTemplate("Stored Coin", *tmpl));
+  EXPECT_EQ(world.loadTemplate("Stored Coin"), tmpl);
+  world.destroyImmediate(*tmpl);
+  EXPECT_EQ(world.loadTemplate("Stored Coin"), nullptr);
+  GameObject& other = world.createTemplateObject("Other");  // may reuse the freed memory
+  EXPECT_EQ(world.loadTemplate("Stored Coin"), nullptr);
+  EXPECT_TRUE(other.isTemplate());
+}
+
 TEST_F(CopyFixture, TemplatesAreNeitherActiveNorFound) {
   EXPECT_FALSE(tmpl->activeInHierarchy());
   EXPECT_EQ(world.findObject("Coin"), nullptr);
