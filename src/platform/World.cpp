@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <unordered_map>
 
 #include "platform/Input.h"
 #include "platform/RewardedVideo.h"
@@ -113,29 +112,41 @@ void World::setInSceneTree(GameObject& o, bool inScene) {
 
 namespace {
 
+// Source to copy, in a vector sorted by source address: a lookup is a binary
+// search, and the vector is the World's, kept from copy to copy.
+template <class T>
+T* lookUp(const std::vector<std::pair<T*, T*>>& sorted, T* source) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), source,
+                             [](const std::pair<T*, T*>& p, T* s) { return p.first < s; });
+  return it != sorted.end() && it->first == source ? it->second : source;
+}
+
 struct TreeCopy : CopyContext {
-  GameObject* map(GameObject* s) const override {
-    auto it = objects.find(s);
-    return it == objects.end() ? s : it->second;
-  }
-  Component* map(Component* s) const override {
-    auto it = components.find(s);
-    return it == components.end() ? s : it->second;
-  }
-  std::unordered_map<GameObject*, GameObject*> objects;
-  std::unordered_map<Component*, Component*> components;
+  TreeCopy(const std::vector<std::pair<GameObject*, GameObject*>>& o,
+           const std::vector<std::pair<Component*, Component*>>& c)
+      : objects(o), components(c) {}
+  GameObject* map(GameObject* s) const override { return lookUp(objects, s); }
+  Component* map(Component* s) const override { return lookUp(components, s); }
+  const std::vector<std::pair<GameObject*, GameObject*>>& objects;
+  const std::vector<std::pair<Component*, Component*>>& components;
 };
 
 }  // namespace
 
 GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inScene) {
-  TreeCopy map;
-  map.objects.reserve(16);
-  map.components.reserve(32);
-  // Structure first, so that fields can be re-pointed inside the copy.
+  // Structure first, so that fields can be re-pointed inside the copy. The
+  // pairs are in the order the objects were made (depth first, parent
+  // before children); copying makes no other object, so the World's lists
+  // serve every copy.
+  auto& made = copyObjects_;
+  auto& byObject = copySortedObjects_;
+  auto& byComponent = copySortedComponents_;
+  made.clear();
+  byComponent.clear();
   struct Builder {
     World& w;
-    TreeCopy& m;
+    std::vector<std::pair<GameObject*, GameObject*>>& made;
+    std::vector<std::pair<Component*, Component*>>& components;
     bool inScene;
     GameObject& build(GameObject& src, GameObject* parent) {
       GameObject& o = w.newObject(src.name_, parent, inScene);
@@ -146,7 +157,7 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
       o.transform_.localRotation_ = src.transform_.localRotation_;
       o.transform_.localScale_ = src.transform_.localScale_;
       o.transform_.touch();
-      m.objects.emplace(&src, &o);
+      made.emplace_back(&src, &o);
       o.components_.reserve(src.components_.size());
       for (auto& sc : src.components_) {
         std::unique_ptr<Component> c = sc->type_->create();
@@ -154,7 +165,7 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
         c->type_ = sc->type_;
         c->id_ = handles().acquire(c.get());
         c->enabled_ = sc->enabled_;
-        m.components.emplace(sc.get(), c.get());
+        components.emplace_back(sc.get(), c.get());
         o.components_.push_back(std::move(c));
       }
       o.children_.reserve(src.children_.size());
@@ -162,11 +173,19 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
       return o;
     }
   };
-  Builder b{*this, map, inScene};
+  Builder b{*this, made, byComponent, inScene};
   GameObject& root = b.build(original, parent);
-  for (auto& [src, dst] : map.components)
-    for (const TypeDesc* t = src->type_; t; t = t->baseDesc())
-      for (auto& f : t->fields) f.copy(*dst, *src, map);
+  byObject.assign(made.begin(), made.end());
+  std::sort(byObject.begin(), byObject.end());
+  std::sort(byComponent.begin(), byComponent.end());
+  TreeCopy map(byObject, byComponent);
+  for (auto& [src, dst] : made)
+    for (size_t i = 0; i < src->components_.size(); ++i) {
+      const Component& from = *src->components_[i];
+      Component& to = *dst->components_[i];
+      for (const TypeDesc* t = from.type_; t; t = t->baseDesc())
+        for (auto& f : t->fields) f.copy(to, from, map);
+    }
   return root;
 }
 
@@ -223,8 +242,11 @@ void World::removeObject(GameObject& o) {
     routines_.cancelInvokes(*c);
     if (c->created_) c->onDestroy();
   }
+  // From the end: children go last first, and a passing segment's root is
+  // among the newer roots.
   auto& list = o.parent_ ? o.parent_->children_ : (o.inScene_ ? roots_ : templateRoots_);
-  list.erase(std::remove(list.begin(), list.end(), &o), list.end());
+  if (auto it = std::find(list.rbegin(), list.rend(), &o); it != list.rend())
+    list.erase(std::next(it).base());
   --liveObjects_;
   delete &o;
 }

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -278,6 +279,10 @@ class World {
   };
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<HandleId> destroyDue_;  // runDestruction's list, kept between frames
+  // copyTree's pairs of (template object, copy), kept between copies.
+  std::vector<std::pair<GameObject*, GameObject*>> copyObjects_;
+  std::vector<std::pair<GameObject*, GameObject*>> copySortedObjects_;
+  std::vector<std::pair<Component*, Component*>> copySortedComponents_;
 
   std::string assetRoot_;
   std::string sceneName_;
