@@ -22,6 +22,50 @@ World*& currentWorld() {
   return w;
 }
 
+// The list of objects that a switch-on or switch-off changes, one per level
+// of nesting (a creation or activation step may switch other objects), kept
+// from call to call: switching pooled objects on and off allocates nothing
+// once the lists have grown. Logic thread only, like the rest of World.
+class ScratchObjects {
+  // A segment's tree is a few hundred objects.
+  static constexpr size_t kScratchRoom = 512;
+  // A creation step that switches a tree on inside a switch-on nests a level.
+  static constexpr size_t kRoomLevels = 4;
+
+ public:
+  ScratchObjects() : list_(take()) { list_.clear(); }
+  ~ScratchObjects() { --depth(); }
+  ScratchObjects(const ScratchObjects&) = delete;
+  ScratchObjects& operator=(const ScratchObjects&) = delete;
+  std::vector<GameObject*>& list() { return list_; }
+
+  // Room for a tree of count objects at the first kRoomLevels levels, made
+  // when the tree is made rather than when it switches on.
+  static void makeRoom(size_t count) {
+    auto& all = lists();
+    while (all.size() < kRoomLevels) all.emplace_back().reserve(kScratchRoom);
+    for (auto& l : all)
+      if (l.capacity() < count) l.reserve(std::max(count, 2 * l.capacity()));
+  }
+
+ private:
+  static size_t& depth() {
+    static size_t d = 0;
+    return d;
+  }
+  // A deque keeps the lists of the outer levels in place while it grows.
+  static std::deque<std::vector<GameObject*>>& lists() {
+    static std::deque<std::vector<GameObject*>> all;
+    return all;
+  }
+  static std::vector<GameObject*>& take() {
+    auto& all = lists();
+    if (depth() == all.size()) all.emplace_back().reserve(kScratchRoom);
+    return all[depth()++];
+  }
+  std::vector<GameObject*>& list_;
+};
+
 }  // namespace
 
 bool registerSystem(SystemFactory f) {
@@ -95,8 +139,32 @@ GameObject& World::newObject(std::string name, GameObject* parent, bool inScene)
   return *o;
 }
 
+void World::makeRoom(GameObject& o) {
+  index_.makeRoom(o);
+  for (auto& c : o.components_) hooks_.makeRoom(*c);
+}
+
+void World::makeTreeRoom(size_t count) {
+  ScratchObjects::makeRoom(count);
+  // Every live object may be waiting for destruction at once.
+  if (destroyQueue_.capacity() < liveObjects_)
+    destroyQueue_.reserve(std::max(liveObjects_, 2 * destroyQueue_.capacity()));
+  if (destroyDue_.capacity() < liveObjects_)
+    destroyDue_.reserve(std::max(liveObjects_, 2 * destroyDue_.capacity()));
+}
+
+void World::makeCopyRoom(GameObject& root) {
+  if (!root.inScene_) return;
+  for (auto& made : copyObjects_) makeRoom(*made.second);
+  makeTreeRoom(copyObjects_.size());
+}
+
 GameObject& World::createObject(std::string name, GameObject* parent) {
   GameObject& o = newObject(std::move(name), parent, parent ? parent->inScene_ : true);
+  if (o.inScene_) {
+    makeRoom(o);
+    makeTreeRoom(1);
+  }
   if (o.inScene_ && (!parent || parent->activeInHierarchy_)) activateTree(o);
   return o;
 }
@@ -105,9 +173,12 @@ GameObject& World::createTemplateObject(std::string name, GameObject* parent) {
   return newObject(std::move(name), parent, false);
 }
 
-void World::setInSceneTree(GameObject& o, bool inScene) {
+size_t World::setInSceneTree(GameObject& o, bool inScene) {
   o.inScene_ = inScene;
-  for (auto* c : o.children_) setInSceneTree(*c, inScene);
+  if (inScene) makeRoom(o);
+  size_t count = 1;
+  for (auto* c : o.children_) count += setInSceneTree(*c, inScene);
+  return count;
 }
 
 namespace {
@@ -192,6 +263,7 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
 GameObject& World::instantiate(GameObject& original, GameObject* parent) {
   GameObject& o = copyTree(original, parent, parent ? parent->inScene_ : true);
   o.name_ += "(Clone)";
+  makeCopyRoom(o);
   if (o.inScene_ && o.activeSelf_ && (!parent || parent->activeInHierarchy_)) activateTree(o);
   return o;
 }
@@ -199,6 +271,7 @@ GameObject& World::instantiate(GameObject& original, GameObject* parent) {
 GameObject& World::instantiate(GameObject& original, Vec3 position, float rotation, GameObject* parent) {
   GameObject& o = copyTree(original, parent, parent ? parent->inScene_ : true);
   o.name_ += "(Clone)";
+  makeCopyRoom(o);
   o.transform_.setPosition(position);
   o.transform_.setRotation(rotation);
   if (o.inScene_ && o.activeSelf_ && (!parent || parent->activeInHierarchy_)) activateTree(o);
@@ -208,6 +281,7 @@ GameObject& World::instantiate(GameObject& original, Vec3 position, float rotati
 GameObject& World::copyTemplate(GameObject& original, GameObject* parent) {
   bool inScene = parent && parent->inScene_;
   GameObject& o = copyTree(original, parent, inScene);
+  makeCopyRoom(o);
   if (inScene && o.activeSelf_ && parent->activeInHierarchy_) activateTree(o);
   return o;
 }
@@ -242,6 +316,8 @@ void World::removeObject(GameObject& o) {
     routines_.cancelInvokes(*c);
     if (c->created_) c->onDestroy();
   }
+  index_.release(o);
+  for (auto& c : o.components_) hooks_.release(*c);
   // From the end: children go last first, and a passing segment's root is
   // among the newer roots.
   auto& list = o.parent_ ? o.parent_->children_ : (o.inScene_ ? roots_ : templateRoots_);
@@ -288,39 +364,6 @@ void World::activateComponent(Component& c) {
     if (c.activated_ && o.activeInHierarchy_) hookEnable(c);
   }
 }
-
-namespace {
-
-// The list of objects that a switch-on or switch-off changes, one per level
-// of nesting (a creation or activation step may switch other objects), kept
-// from call to call: switching pooled objects on and off allocates nothing
-// once the lists have grown. Logic thread only, like the rest of World.
-class ScratchObjects {
-  // A segment's tree is a few hundred objects.
-  static constexpr size_t kScratchRoom = 512;
-
- public:
-  ScratchObjects() : list_(take()) { list_.clear(); }
-  ~ScratchObjects() { --depth(); }
-  ScratchObjects(const ScratchObjects&) = delete;
-  ScratchObjects& operator=(const ScratchObjects&) = delete;
-  std::vector<GameObject*>& list() { return list_; }
-
- private:
-  static size_t& depth() {
-    static size_t d = 0;
-    return d;
-  }
-  // A deque keeps the lists of the outer levels in place while it grows.
-  static std::vector<GameObject*>& take() {
-    static std::deque<std::vector<GameObject*>> lists;
-    if (depth() == lists.size()) lists.emplace_back().reserve(kScratchRoom);
-    return lists[depth()++];
-  }
-  std::vector<GameObject*>& list_;
-};
-
-}  // namespace
 
 void World::activateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
@@ -486,7 +529,7 @@ void World::adoptScene(const std::string& name, const std::vector<GameObject*>& 
   for (GameObject* r : built) {
     templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), r), templateRoots_.end());
     roots_.push_back(r);
-    setInSceneTree(*r, true);
+    makeTreeRoom(setInSceneTree(*r, true));
   }
   for (auto& s : systems_) s->sceneChanged();
   // Creation of one root may destroy another: go by handle.

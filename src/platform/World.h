@@ -255,7 +255,16 @@ class World {
 
   void runDestruction();
   void removeObject(GameObject& o);
-  void setInSceneTree(GameObject& o, bool inScene);
+  // Marks a tree as in the scene or out of it (counting it in the indexes
+  // and hook lists when it comes in); answers the number of objects.
+  size_t setInSceneTree(GameObject& o, bool inScene);
+  // Room in the indexes and hook lists for an object of the scene that was
+  // just made, so that switching it on and off allocates nothing; and in the
+  // switch-on/off and destruction lists for a tree of count objects.
+  void makeRoom(GameObject& o);
+  void makeTreeRoom(size_t count);
+  // makeRoom for every object of the copy just made, if it is in the scene.
+  void makeCopyRoom(GameObject& root);
   void updateHierarchy(GameObject& o, bool parentActive, std::vector<GameObject*>* turnedOn,
                        std::vector<GameObject*>* turnedOff);
 

@@ -196,6 +196,40 @@ TEST_F(CopyFixture, TheStoreTakesOnlyObjectsOutsideTheSceneAndForgetsDestroyedOn
   EXPECT_TRUE(other.isTemplate());
 }
 
+// A pool makes its room in the finds and the hook lists when it is copied:
+// switching the whole pool on (the first time too, creation included), off
+// and on again allocates nothing.
+TEST_F(CopyFixture, APoolOfFortyCopiesSwitchedOnAtOnceAllocatesNothing) {
+  tmpl->setTag("Coins");
+  tmpl->setActive(false);
+  std::vector<GameObject*> pool;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& c = world.instantiate(*tmpl);
+    c.getComponent<Probe>()->log = false;
+    c.children()[0]->getComponent<Probe>()->log = false;
+    pool.push_back(&c);
+  }
+  int first, again;
+  {
+    rftest::AllocationCounter allocations;
+    for (GameObject* c : pool) c->setActive(true);
+    first = allocations.count();
+  }
+  EXPECT_EQ(world.objectsWithTag("Coins"), pool);
+  EXPECT_EQ(world.findObject("Glow"), pool[0]->children()[0]);
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()).size(), 81u);  // and the one outside
+  {
+    rftest::AllocationCounter allocations;
+    for (GameObject* c : pool) c->setActive(false);
+    for (GameObject* c : pool) c->setActive(true);
+    again = allocations.count();
+  }
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(again, 0);
+  world.frame(kFrame);
+  EXPECT_EQ(pool[39]->getComponent<Probe>()->frames, 1);
+}
+
 TEST_F(CopyFixture, TemplatesAreNeitherActiveNorFound) {
   EXPECT_FALSE(tmpl->activeInHierarchy());
   EXPECT_EQ(world.findObject("Coin"), nullptr);
@@ -281,6 +315,41 @@ TEST_F(WorldTest, ListViewsHoldEveryActiveEntryAndFollowChanges) {
   EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{&b}));
   EXPECT_TRUE(world.objectsWithTag("Espinhos").empty());
   EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{&pb}));
+}
+
+// Entries leave holes that are closed later: every list must still read in
+// the order of indexing, whatever mix of switches, renames and retags came
+// between two reads.
+TEST_F(WorldTest, ListsKeepTheOrderOfIndexingThroughSwitchesRenamesAndRetags) {
+  std::vector<GameObject*> s;
+  std::vector<Component*> p;
+  for (int i = 0; i < 5; ++i) {
+    s.push_back(&world.createObject("Spike"));
+    p.push_back(&s.back()->addComponent<Probe>());
+    static_cast<Probe*>(p.back())->log = false;
+  }
+  s[1]->setActive(false);
+  s[3]->setActive(false);
+  EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{s[0], s[2], s[4]}));
+  s[1]->setActive(true);
+  s[0]->setActive(false);
+  s[2]->setActive(false);
+  s[4]->setName("Rock");
+  s[3]->setActive(true);
+  s[4]->setName("Spike");  // back to the end of its old list
+  s[1]->setTag("Fim");
+  EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{s[1], s[3], s[4]}));
+  EXPECT_TRUE(world.objectsNamed("Rock").empty());
+  EXPECT_EQ(world.objectsWithTag("Untagged"), (std::vector<GameObject*>{s[4], s[3]}));
+  EXPECT_EQ(world.objectsWithTag("Fim"), (std::vector<GameObject*>{s[1]}));
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{p[4], p[1], p[3]}));
+  s[0]->setActive(true);
+  s[4]->setActive(false);
+  EXPECT_EQ(world.findObject("Spike"), s[1]);
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{p[1], p[3], p[0]}));
+  world.destroyImmediate(*s[1]);
+  EXPECT_EQ(world.findObject("Spike"), s[3]);
+  EXPECT_EQ(world.findObjectWithTag("Fim"), nullptr);
 }
 
 TEST_F(WorldTest, InactiveParentHidesChildrenFromFinds) {
