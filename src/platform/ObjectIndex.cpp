@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Component.h"
+#include "platform/Handle.h"
 #include "platform/TypeInfo.h"
 
 namespace rf {
@@ -56,13 +57,38 @@ ObjectIndex::List<Component>& ObjectIndex::typeList(uint32_t id) {
   return byType_[id];
 }
 
-void ObjectIndex::countIn(Slot& s, int which, NameIndex& index, const std::string& key) {
+ObjectIndex::Bucket& ObjectIndex::resolve(Bucket* cached, NameIndex& index, int which,
+                                          const std::string& key) {
+  return cached && *cached->key == key ? *cached : bucket(index, which, key);
+}
+
+void ObjectIndex::count(Slot& s, Bucket& name, Bucket& tag) {
+  s.lists[0] = &name;
+  s.lists[1] = &tag;
+  s.counted = true;
+  for (Bucket* b : s.lists) {
+    ++b->room;
+    grow(b->items, b->room);
+  }
+}
+
+// A counted object whose key changed: its room moves to the new list.
+void ObjectIndex::recount(Slot& s, int which, NameIndex& index, const std::string& key) {
   Bucket*& b = s.lists[which];
-  if (b && *b->key == key) return;
-  if (b) --b->room;
+  if (*b->key == key) return;
+  --b->room;
   b = &bucket(index, which, key);
   ++b->room;
   grow(b->items, b->room);
+}
+
+ObjectIndex::Slot& ObjectIndex::freshSlot(HandleId id) {
+  Slot& s = slotOf(id);
+  if (s.generation != id.generation) {
+    s = Slot{};
+    s.generation = id.generation;
+  }
+  return s;
 }
 
 void ObjectIndex::countComponent(const Component& c) {
@@ -79,13 +105,48 @@ void ObjectIndex::countComponent(const Component& c) {
 
 void ObjectIndex::makeRoom(const GameObject& o) {
   for (auto& c : o.components()) countComponent(*c);
-  Slot& s = slotOf(o.handleId());  // after the components: they may grow slots_
-  if (s.generation != o.handleId().generation) {
-    s = Slot{};
-    s.generation = o.handleId().generation;
+  Slot& s = freshSlot(o.handleId());  // after the components: they may grow slots_
+  if (!s.counted) {
+    Bucket& name = resolve(s.lists[0], byName_, 0, o.name());
+    count(s, name, resolve(s.lists[1], byTag_, 1, o.tag()));
+  } else {
+    recount(s, 0, byName_, o.name());
+    recount(s, 1, byTag_, o.tag());
   }
-  countIn(s, 0, byName_, o.name());
-  countIn(s, 1, byTag_, o.tag());
+}
+
+ObjectIndex::Slot& ObjectIndex::sourceSlot(const GameObject& source) {
+  Slot& from = freshSlot(source.handleId());
+  if (!from.counted) {
+    from.lists[0] = &resolve(from.lists[0], byName_, 0, source.name());
+    from.lists[1] = &resolve(from.lists[1], byTag_, 1, source.tag());
+  }
+  return from;
+}
+
+void ObjectIndex::prepareSource(const GameObject& source) { sourceSlot(source); }
+
+void ObjectIndex::makeRoomLike(const GameObject& copy, const GameObject& source, bool sameNames) {
+  // Every slot below handles().slotCount(): no reference below moves.
+  if (slots_.size() < handles().slotCount())
+    slots_.resize(std::max(handles().slotCount(), 2 * slots_.size()));
+  for (auto& c : copy.components()) countComponent(*c);
+  Slot& from = sourceSlot(source);
+  Slot& s = freshSlot(copy.handleId());
+  if (s.counted) {
+    makeRoom(copy);
+    return;
+  }
+  // The copier gives every copied object its source's name and tag; only
+  // the root is named otherwise. The lists of a source outside the scene
+  // were checked against its names just now; a counted one's may be older.
+  if (sameNames && !from.counted) {
+    count(s, *from.lists[0], *from.lists[1]);
+    return;
+  }
+  Bucket* name = sameNames ? &resolve(from.lists[0], byName_, 0, copy.name())
+                           : (from.copyName = &resolve(from.copyName, byName_, 0, copy.name()));
+  count(s, *name, resolve(from.lists[1], byTag_, 1, copy.tag()));
 }
 
 void ObjectIndex::release(const GameObject& o) {
@@ -98,8 +159,8 @@ void ObjectIndex::release(const GameObject& o) {
   const HandleId id = o.handleId();
   if (id.index >= slots_.size() || slots_[id.index].generation != id.generation) return;
   Slot& s = slots_[id.index];
-  for (Bucket* b : s.lists)
-    if (b) --b->room;
+  if (s.counted)
+    for (Bucket* b : s.lists) --b->room;
   s = Slot{};
 }
 
@@ -161,7 +222,7 @@ void ObjectIndex::renamed(GameObject& o, const std::string&) {
   Slot& s = slots_[o.handleId().index];
   Bucket& old = *s.lists[0];
   punch(old.items, old.holes, s.place[0], &o);
-  countIn(s, 0, byName_, o.name());
+  recount(s, 0, byName_, o.name());
   pushObject(*s.lists[0], o, s);
 }
 
@@ -169,7 +230,7 @@ void ObjectIndex::retagged(GameObject& o, const std::string&) {
   Slot& s = slots_[o.handleId().index];
   Bucket& old = *s.lists[1];
   punch(old.items, old.holes, s.place[1], &o);
-  countIn(s, 1, byTag_, o.tag());
+  recount(s, 1, byTag_, o.tag());
   pushObject(*s.lists[1], o, s);
 }
 

@@ -44,6 +44,14 @@ class ObjectIndex {
   // Counts object (not its children) and its components in the lists they
   // will join; twice is harmless.
   void makeRoom(const GameObject& object);
+  // makeRoom for a copy just made of source, named and tagged as source if
+  // sameNames: the lists of the source's name and tag are remembered by its
+  // slot (a template's objects keep theirs from copy to copy), so a copy
+  // hashes only names that differ from its source's.
+  void makeRoomLike(const GameObject& copy, const GameObject& source, bool sameNames);
+  // Looks up the lists of a template object's name and tag ahead of its
+  // copies (when the template is stored), so that its copies hash nothing.
+  void prepareSource(const GameObject& source);
   // The object is about to be deleted (after remove, if it was indexed).
   void release(const GameObject& object);
 
@@ -84,10 +92,14 @@ class ObjectIndex {
     int which = 0;
   };
   // By handle slot: what an object or a component is counted in. Stale
-  // (generation differs) for anything not counted by this index.
+  // (generation differs) for anything this index has not seen. An object
+  // seen only as the source of copies (a template) has its lists remembered
+  // but is not counted in them.
   struct Slot {
     uint32_t generation = 0;
+    bool counted = false;
     Bucket* lists[2] = {nullptr, nullptr};  // objects: name, tag
+    Bucket* copyName = nullptr;             // the name list of its last copy, if named otherwise
     uint32_t place[kTypeDepth] = {kNowhere, kNowhere, kNowhere, kNowhere};
   };
   struct StringHash {
@@ -98,9 +110,15 @@ class ObjectIndex {
 
   Slot& slotOf(HandleId id);
   Bucket& bucket(NameIndex& index, int which, const std::string& key);
-  void countObject(Slot& s, const GameObject& o);
+  Slot& freshSlot(HandleId id);
   void countComponent(const Component& c);
-  void countIn(Slot& s, int which, NameIndex& index, const std::string& key);
+  // The list of key: cached when it is that list, otherwise looked up.
+  Bucket& resolve(Bucket* cached, NameIndex& index, int which, const std::string& key);
+  void count(Slot& s, Bucket& name, Bucket& tag);
+  void recount(Slot& s, int which, NameIndex& index, const std::string& key);
+  // A source's slot, its lists looked up (not counted, unless it is a
+  // counted object of the scene itself).
+  Slot& sourceSlot(const GameObject& source);
   List<Component>& typeList(uint32_t id);
   void pushObject(Bucket& b, GameObject& o, Slot& s);
   void pushComponent(Component& c);

@@ -26,6 +26,7 @@ GameObject* TemplateStore::load(std::string_view name, std::string& error) {
     if (!std::filesystem::exists(path, ec)) continue;
     GameObject* tree = buildTemplateFile(world_, path, key, error);
     if (!tree) return nullptr;
+    world_.prepareCopies(*tree);
     byName_[key] = tree->handleId();
     return tree;
   }
@@ -39,6 +40,7 @@ bool TemplateStore::add(std::string name, GameObject& root, std::string& error) 
             "' is an object of the scene; only an object outside the scene can be stored";
     return false;
   }
+  world_.prepareCopies(root);
   byName_[std::move(name)] = root.handleId();
   return true;
 }

@@ -155,7 +155,10 @@ void World::makeTreeRoom(size_t count) {
 
 void World::makeCopyRoom(GameObject& root) {
   if (!root.inScene_) return;
-  for (auto& made : copyObjects_) makeRoom(*made.second);
+  for (auto& [source, copy] : copyObjects_) {
+    index_.makeRoomLike(*copy, *source, copy != &root);
+    for (auto& c : copy->components_) hooks_.makeRoom(*c);
+  }
   makeTreeRoom(copyObjects_.size());
 }
 
@@ -284,6 +287,11 @@ GameObject& World::copyTemplate(GameObject& original, GameObject* parent) {
   makeCopyRoom(o);
   if (inScene && o.activeSelf_ && parent->activeInHierarchy_) activateTree(o);
   return o;
+}
+
+void World::prepareCopies(const GameObject& original) {
+  index_.prepareSource(original);
+  for (const GameObject* c : original.children_) prepareCopies(*c);
 }
 
 void World::destroy(GameObject& o, double delay) {

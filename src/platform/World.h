@@ -129,6 +129,11 @@ class World {
   // (the loader's template instances): outside the scene without parent or
   // under a template; under a scene object it is created like a copy.
   GameObject& copyTemplate(GameObject& original, GameObject* parent = nullptr);
+  // Looks up ahead what copies of original's tree need from the find
+  // indexes (the lists of its names and tags), so that the first copy costs
+  // what the later ones do; the resource store does it for every template
+  // it stores. Any time; never needed for correctness.
+  void prepareCopies(const GameObject& original);
   // Destruction happens at the end of this frame, or after delay game seconds.
   void destroy(GameObject& object, double delay = 0);
   // Destroys at once (for tests, loaders and shutdown; never from inside a hook).

@@ -230,6 +230,23 @@ TEST_F(CopyFixture, APoolOfFortyCopiesSwitchedOnAtOnceAllocatesNothing) {
   EXPECT_EQ(pool[39]->getComponent<Probe>()->frames, 1);
 }
 
+// Copies take the lists of their template's names from the template's last
+// copy: a template renamed or retagged in between must not lead them astray.
+TEST_F(CopyFixture, CopiesOfARenamedTemplateAreFoundByTheirNewNames) {
+  GameObject& before = world.instantiate(*tmpl);
+  glow->setName("Spark");
+  tmpl->setTag("Coins");
+  GameObject& after = world.instantiate(*tmpl);
+  EXPECT_EQ(world.objectsNamed("Glow"), (std::vector<GameObject*>{before.children()[0]}));
+  EXPECT_EQ(world.objectsNamed("Spark"), (std::vector<GameObject*>{after.children()[0]}));
+  EXPECT_EQ(world.objectsWithTag("Coins"), (std::vector<GameObject*>{&after}));
+  before.setActive(false);
+  after.setActive(false);
+  after.setActive(true);
+  EXPECT_TRUE(world.objectsNamed("Glow").empty());
+  EXPECT_EQ(world.findObject("Spark"), after.children()[0]);
+}
+
 TEST_F(CopyFixture, TemplatesAreNeitherActiveNorFound) {
   EXPECT_FALSE(tmpl->activeInHierarchy());
   EXPECT_EQ(world.findObject("Coin"), nullptr);
