@@ -27,6 +27,8 @@ class HandleTable {
     return s.generation == id.generation ? s.target : nullptr;
   }
   size_t liveCount() const { return live_; }
+  // Every index acquire has handed out so far is below this.
+  size_t slotCount() const { return slots_.size(); }
 
  private:
   struct Slot {

@@ -24,9 +24,10 @@ class SceneLoader final : public Loader {
   explicit SceneLoader(World& world) : world_(world), templates_(world) {}
 
   GameObject* loadTemplate(std::string_view name) override;
-  void addTemplate(std::string name, GameObject& root) override { templates_.add(std::move(name), root); }
+  bool addTemplate(std::string name, GameObject& root) override {
+    return templates_.add(std::move(name), root, lastError_);
+  }
   const std::string& lastError() const override { return lastError_; }
-  void forget(GameObject& object) override { templates_.forget(object); }
 
   // Remembered and done in the next betweenFrames; a later request wins.
   void requestScene(std::string name) override { requested_ = std::move(name); }

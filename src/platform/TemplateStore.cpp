@@ -10,8 +10,11 @@
 namespace rf {
 
 GameObject* TemplateStore::load(std::string_view name, std::string& error) {
+  if (auto it = byName_.find(name); it != byName_.end()) {
+    if (auto* kept = static_cast<GameObject*>(handles().resolve(it->second))) return kept;
+    byName_.erase(it);  // destroyed since: the file (if any) is read again
+  }
   std::string key(name);
-  if (auto it = byName_.find(key); it != byName_.end()) return it->second;
   if (std::string problem = nameProblem(key); !problem.empty()) {
     error = "template name '" + key + "' " + problem;
     return nullptr;
@@ -23,18 +26,23 @@ GameObject* TemplateStore::load(std::string_view name, std::string& error) {
     if (!std::filesystem::exists(path, ec)) continue;
     GameObject* tree = buildTemplateFile(world_, path, key, error);
     if (!tree) return nullptr;
-    byName_[key] = tree;
+    world_.prepareCopies(*tree);
+    byName_[key] = tree->handleId();
     return tree;
   }
   error = "no template named '" + key + "' in " + root + "/resources or /templates";
   return nullptr;
 }
 
-void TemplateStore::add(std::string name, GameObject& root) { byName_[std::move(name)] = &root; }
-
-void TemplateStore::forget(GameObject& object) {
-  for (auto it = byName_.begin(); it != byName_.end();)
-    it = it->second == &object ? byName_.erase(it) : std::next(it);
+bool TemplateStore::add(std::string name, GameObject& root, std::string& error) {
+  if (!root.isTemplate()) {
+    error = "template '" + name + "': '" + root.path() +
+            "' is an object of the scene; only an object outside the scene can be stored";
+    return false;
+  }
+  world_.prepareCopies(root);
+  byName_[std::move(name)] = root.handleId();
+  return true;
 }
 
 }  // namespace rf

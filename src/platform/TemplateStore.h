@@ -5,10 +5,17 @@
 // the tree is destroyed). Switching a stored template off makes later copies
 // start switched off. Owned by the SceneLoader; reached through
 // World::loadTemplate.
+//
+// A name keeps the handle of its tree, not its address: a tree destroyed
+// since reads as absent (and a file of that name is read again), so the
+// store needs no word from the World when objects go.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/Handle.h"
 
 namespace rf {
 
@@ -26,13 +33,19 @@ class TemplateStore {
   // a broken file is not stored and is read again at the next call.
   GameObject* load(std::string_view name, std::string& error);
   // Stores a tree built in code (tests) under a name, replacing any other.
-  void add(std::string name, GameObject& root);
-  // Drops every name that leads to object, which is about to be deleted.
-  void forget(GameObject& object);
+  // Only an object outside the scene can be a template: an object of the
+  // scene is refused (false, error set), as its copies would follow what
+  // the scene does to it and the scene may destroy it at any time.
+  bool add(std::string name, GameObject& root, std::string& error);
 
  private:
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   World& world_;
-  std::unordered_map<std::string, GameObject*> byName_;
+  std::unordered_map<std::string, HandleId, StringHash, std::equal_to<>> byName_;
 };
 
 }  // namespace rf

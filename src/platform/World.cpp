@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
-#include <unordered_map>
 
 #include "platform/Input.h"
 #include "platform/RewardedVideo.h"
@@ -22,6 +21,50 @@ World*& currentWorld() {
   static World* w = nullptr;
   return w;
 }
+
+// The list of objects that a switch-on or switch-off changes, one per level
+// of nesting (a creation or activation step may switch other objects), kept
+// from call to call: switching pooled objects on and off allocates nothing
+// once the lists have grown. Logic thread only, like the rest of World.
+class ScratchObjects {
+  // A segment's tree is a few hundred objects.
+  static constexpr size_t kScratchRoom = 512;
+  // A creation step that switches a tree on inside a switch-on nests a level.
+  static constexpr size_t kRoomLevels = 4;
+
+ public:
+  ScratchObjects() : list_(take()) { list_.clear(); }
+  ~ScratchObjects() { --depth(); }
+  ScratchObjects(const ScratchObjects&) = delete;
+  ScratchObjects& operator=(const ScratchObjects&) = delete;
+  std::vector<GameObject*>& list() { return list_; }
+
+  // Room for a tree of count objects at the first kRoomLevels levels, made
+  // when the tree is made rather than when it switches on.
+  static void makeRoom(size_t count) {
+    auto& all = lists();
+    while (all.size() < kRoomLevels) all.emplace_back().reserve(kScratchRoom);
+    for (auto& l : all)
+      if (l.capacity() < count) l.reserve(std::max(count, 2 * l.capacity()));
+  }
+
+ private:
+  static size_t& depth() {
+    static size_t d = 0;
+    return d;
+  }
+  // A deque keeps the lists of the outer levels in place while it grows.
+  static std::deque<std::vector<GameObject*>>& lists() {
+    static std::deque<std::vector<GameObject*>> all;
+    return all;
+  }
+  static std::vector<GameObject*>& take() {
+    auto& all = lists();
+    if (depth() == all.size()) all.emplace_back().reserve(kScratchRoom);
+    return all[depth()++];
+  }
+  std::vector<GameObject*>& list_;
+};
 
 }  // namespace
 
@@ -96,8 +139,35 @@ GameObject& World::newObject(std::string name, GameObject* parent, bool inScene)
   return *o;
 }
 
+void World::makeRoom(GameObject& o) {
+  index_.makeRoom(o);
+  for (auto& c : o.components_) hooks_.makeRoom(*c);
+}
+
+void World::makeTreeRoom(size_t count) {
+  ScratchObjects::makeRoom(count);
+  // Every live object may be waiting for destruction at once.
+  if (destroyQueue_.capacity() < liveObjects_)
+    destroyQueue_.reserve(std::max(liveObjects_, 2 * destroyQueue_.capacity()));
+  if (destroyDue_.capacity() < liveObjects_)
+    destroyDue_.reserve(std::max(liveObjects_, 2 * destroyDue_.capacity()));
+}
+
+void World::makeCopyRoom(GameObject& root) {
+  if (!root.inScene_) return;
+  for (auto& [source, copy] : copyObjects_) {
+    index_.makeRoomLike(*copy, *source, copy != &root);
+    for (auto& c : copy->components_) hooks_.makeRoom(*c);
+  }
+  makeTreeRoom(copyObjects_.size());
+}
+
 GameObject& World::createObject(std::string name, GameObject* parent) {
   GameObject& o = newObject(std::move(name), parent, parent ? parent->inScene_ : true);
+  if (o.inScene_) {
+    makeRoom(o);
+    makeTreeRoom(1);
+  }
   if (o.inScene_ && (!parent || parent->activeInHierarchy_)) activateTree(o);
   return o;
 }
@@ -106,36 +176,51 @@ GameObject& World::createTemplateObject(std::string name, GameObject* parent) {
   return newObject(std::move(name), parent, false);
 }
 
-void World::setInSceneTree(GameObject& o, bool inScene) {
+size_t World::setInSceneTree(GameObject& o, bool inScene) {
   o.inScene_ = inScene;
-  for (auto* c : o.children_) setInSceneTree(*c, inScene);
+  if (inScene) makeRoom(o);
+  size_t count = 1;
+  for (auto* c : o.children_) count += setInSceneTree(*c, inScene);
+  return count;
 }
 
 namespace {
 
+// Source to copy, in a vector sorted by source address: a lookup is a binary
+// search, and the vector is the World's, kept from copy to copy.
+template <class T>
+T* lookUp(const std::vector<std::pair<T*, T*>>& sorted, T* source) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), source,
+                             [](const std::pair<T*, T*>& p, T* s) { return p.first < s; });
+  return it != sorted.end() && it->first == source ? it->second : source;
+}
+
 struct TreeCopy : CopyContext {
-  GameObject* map(GameObject* s) const override {
-    auto it = objects.find(s);
-    return it == objects.end() ? s : it->second;
-  }
-  Component* map(Component* s) const override {
-    auto it = components.find(s);
-    return it == components.end() ? s : it->second;
-  }
-  std::unordered_map<GameObject*, GameObject*> objects;
-  std::unordered_map<Component*, Component*> components;
+  TreeCopy(const std::vector<std::pair<GameObject*, GameObject*>>& o,
+           const std::vector<std::pair<Component*, Component*>>& c)
+      : objects(o), components(c) {}
+  GameObject* map(GameObject* s) const override { return lookUp(objects, s); }
+  Component* map(Component* s) const override { return lookUp(components, s); }
+  const std::vector<std::pair<GameObject*, GameObject*>>& objects;
+  const std::vector<std::pair<Component*, Component*>>& components;
 };
 
 }  // namespace
 
 GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inScene) {
-  TreeCopy map;
-  map.objects.reserve(16);
-  map.components.reserve(32);
-  // Structure first, so that fields can be re-pointed inside the copy.
+  // Structure first, so that fields can be re-pointed inside the copy. The
+  // pairs are in the order the objects were made (depth first, parent
+  // before children); copying makes no other object, so the World's lists
+  // serve every copy.
+  auto& made = copyObjects_;
+  auto& byObject = copySortedObjects_;
+  auto& byComponent = copySortedComponents_;
+  made.clear();
+  byComponent.clear();
   struct Builder {
     World& w;
-    TreeCopy& m;
+    std::vector<std::pair<GameObject*, GameObject*>>& made;
+    std::vector<std::pair<Component*, Component*>>& components;
     bool inScene;
     GameObject& build(GameObject& src, GameObject* parent) {
       GameObject& o = w.newObject(src.name_, parent, inScene);
@@ -146,7 +231,7 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
       o.transform_.localRotation_ = src.transform_.localRotation_;
       o.transform_.localScale_ = src.transform_.localScale_;
       o.transform_.touch();
-      m.objects.emplace(&src, &o);
+      made.emplace_back(&src, &o);
       o.components_.reserve(src.components_.size());
       for (auto& sc : src.components_) {
         std::unique_ptr<Component> c = sc->type_->create();
@@ -154,7 +239,7 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
         c->type_ = sc->type_;
         c->id_ = handles().acquire(c.get());
         c->enabled_ = sc->enabled_;
-        m.components.emplace(sc.get(), c.get());
+        components.emplace_back(sc.get(), c.get());
         o.components_.push_back(std::move(c));
       }
       o.children_.reserve(src.children_.size());
@@ -162,17 +247,26 @@ GameObject& World::copyTree(GameObject& original, GameObject* parent, bool inSce
       return o;
     }
   };
-  Builder b{*this, map, inScene};
+  Builder b{*this, made, byComponent, inScene};
   GameObject& root = b.build(original, parent);
-  for (auto& [src, dst] : map.components)
-    for (const TypeDesc* t = src->type_; t; t = t->baseDesc())
-      for (auto& f : t->fields) f.copy(*dst, *src, map);
+  byObject.assign(made.begin(), made.end());
+  std::sort(byObject.begin(), byObject.end());
+  std::sort(byComponent.begin(), byComponent.end());
+  TreeCopy map(byObject, byComponent);
+  for (auto& [src, dst] : made)
+    for (size_t i = 0; i < src->components_.size(); ++i) {
+      const Component& from = *src->components_[i];
+      Component& to = *dst->components_[i];
+      for (const TypeDesc* t = from.type_; t; t = t->baseDesc())
+        for (auto& f : t->fields) f.copy(to, from, map);
+    }
   return root;
 }
 
 GameObject& World::instantiate(GameObject& original, GameObject* parent) {
   GameObject& o = copyTree(original, parent, parent ? parent->inScene_ : true);
   o.name_ += "(Clone)";
+  makeCopyRoom(o);
   if (o.inScene_ && o.activeSelf_ && (!parent || parent->activeInHierarchy_)) activateTree(o);
   return o;
 }
@@ -180,6 +274,7 @@ GameObject& World::instantiate(GameObject& original, GameObject* parent) {
 GameObject& World::instantiate(GameObject& original, Vec3 position, float rotation, GameObject* parent) {
   GameObject& o = copyTree(original, parent, parent ? parent->inScene_ : true);
   o.name_ += "(Clone)";
+  makeCopyRoom(o);
   o.transform_.setPosition(position);
   o.transform_.setRotation(rotation);
   if (o.inScene_ && o.activeSelf_ && (!parent || parent->activeInHierarchy_)) activateTree(o);
@@ -189,8 +284,14 @@ GameObject& World::instantiate(GameObject& original, Vec3 position, float rotati
 GameObject& World::copyTemplate(GameObject& original, GameObject* parent) {
   bool inScene = parent && parent->inScene_;
   GameObject& o = copyTree(original, parent, inScene);
+  makeCopyRoom(o);
   if (inScene && o.activeSelf_ && parent->activeInHierarchy_) activateTree(o);
   return o;
+}
+
+void World::prepareCopies(const GameObject& original) {
+  index_.prepareSource(original);
+  for (const GameObject* c : original.children_) prepareCopies(*c);
 }
 
 void World::destroy(GameObject& o, double delay) {
@@ -223,9 +324,13 @@ void World::removeObject(GameObject& o) {
     routines_.cancelInvokes(*c);
     if (c->created_) c->onDestroy();
   }
+  index_.release(o);
+  for (auto& c : o.components_) hooks_.release(*c);
+  // From the end: children go last first, and a passing segment's root is
+  // among the newer roots.
   auto& list = o.parent_ ? o.parent_->children_ : (o.inScene_ ? roots_ : templateRoots_);
-  list.erase(std::remove(list.begin(), list.end(), &o), list.end());
-  if (loader_) loader_->forget(o);
+  if (auto it = std::find(list.rbegin(), list.rend(), &o); it != list.rend())
+    list.erase(std::next(it).base());
   --liveObjects_;
   delete &o;
 }
@@ -267,39 +372,6 @@ void World::activateComponent(Component& c) {
     if (c.activated_ && o.activeInHierarchy_) hookEnable(c);
   }
 }
-
-namespace {
-
-// The list of objects that a switch-on or switch-off changes, one per level
-// of nesting (a creation or activation step may switch other objects), kept
-// from call to call: switching pooled objects on and off allocates nothing
-// once the lists have grown. Logic thread only, like the rest of World.
-class ScratchObjects {
-  // A segment's tree is a few hundred objects.
-  static constexpr size_t kScratchRoom = 512;
-
- public:
-  ScratchObjects() : list_(take()) { list_.clear(); }
-  ~ScratchObjects() { --depth(); }
-  ScratchObjects(const ScratchObjects&) = delete;
-  ScratchObjects& operator=(const ScratchObjects&) = delete;
-  std::vector<GameObject*>& list() { return list_; }
-
- private:
-  static size_t& depth() {
-    static size_t d = 0;
-    return d;
-  }
-  // A deque keeps the lists of the outer levels in place while it grows.
-  static std::vector<GameObject*>& take() {
-    static std::deque<std::vector<GameObject*>> lists;
-    if (depth() == lists.size()) lists.emplace_back().reserve(kScratchRoom);
-    return lists[depth()++];
-  }
-  std::vector<GameObject*>& list_;
-};
-
-}  // namespace
 
 void World::activateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
@@ -465,7 +537,7 @@ void World::adoptScene(const std::string& name, const std::vector<GameObject*>& 
   for (GameObject* r : built) {
     templateRoots_.erase(std::remove(templateRoots_.begin(), templateRoots_.end(), r), templateRoots_.end());
     roots_.push_back(r);
-    setInSceneTree(*r, true);
+    makeTreeRoom(setInSceneTree(*r, true));
   }
   for (auto& s : systems_) s->sceneChanged();
   // Creation of one root may destroy another: go by handle.

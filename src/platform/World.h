@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -95,13 +96,11 @@ class SceneLoad {
 class Loader : public System {
  public:
   virtual GameObject* loadTemplate(std::string_view name) = 0;
-  virtual void addTemplate(std::string name, GameObject& root) = 0;
+  virtual bool addTemplate(std::string name, GameObject& root) = 0;
   virtual const std::string& lastError() const = 0;
   virtual void requestScene(std::string name) = 0;
   virtual SceneLoad* loadSceneAsync(std::string name) = 0;
   virtual bool loadSceneNow(std::string name) = 0;
-  // An object is about to be deleted: a stored template must not outlive it.
-  virtual void forget(GameObject& object) = 0;
 };
 
 class World {
@@ -130,6 +129,11 @@ class World {
   // (the loader's template instances): outside the scene without parent or
   // under a template; under a scene object it is created like a copy.
   GameObject& copyTemplate(GameObject& original, GameObject* parent = nullptr);
+  // Looks up ahead what copies of original's tree need from the find
+  // indexes (the lists of its names and tags), so that the first copy costs
+  // what the later ones do; the resource store does it for every template
+  // it stores. Any time; never needed for correctness.
+  void prepareCopies(const GameObject& original);
   // Destruction happens at the end of this frame, or after delay game seconds.
   void destroy(GameObject& object, double delay = 0);
   // Destroys at once (for tests, loaders and shutdown; never from inside a hook).
@@ -199,8 +203,10 @@ class World {
   // A template of assets/resources (or assets/templates) by name, loaded
   // once and kept. Null if there is none; the error is in lastError().
   GameObject* loadTemplate(std::string_view name) { return loader().loadTemplate(name); }
-  // Registers a template built in code (tests) under a name.
-  void addTemplate(std::string name, GameObject& root) { loader().addTemplate(std::move(name), root); }
+  // Registers a template built in code (tests) under a name. Only an object
+  // outside the scene (createTemplateObject) is taken: false, with
+  // lastError() set, for an object of the scene.
+  bool addTemplate(std::string name, GameObject& root) { return loader().addTemplate(std::move(name), root); }
   // The error of the last template or scene load that failed.
   const std::string& lastError() const { return loader().lastError(); }
 
@@ -254,7 +260,16 @@ class World {
 
   void runDestruction();
   void removeObject(GameObject& o);
-  void setInSceneTree(GameObject& o, bool inScene);
+  // Marks a tree as in the scene or out of it (counting it in the indexes
+  // and hook lists when it comes in); answers the number of objects.
+  size_t setInSceneTree(GameObject& o, bool inScene);
+  // Room in the indexes and hook lists for an object of the scene that was
+  // just made, so that switching it on and off allocates nothing; and in the
+  // switch-on/off and destruction lists for a tree of count objects.
+  void makeRoom(GameObject& o);
+  void makeTreeRoom(size_t count);
+  // makeRoom for every object of the copy just made, if it is in the scene.
+  void makeCopyRoom(GameObject& root);
   void updateHierarchy(GameObject& o, bool parentActive, std::vector<GameObject*>* turnedOn,
                        std::vector<GameObject*>* turnedOff);
 
@@ -278,6 +293,10 @@ class World {
   };
   std::vector<PendingDestroy> destroyQueue_;
   std::vector<HandleId> destroyDue_;  // runDestruction's list, kept between frames
+  // copyTree's pairs of (template object, copy), kept between copies.
+  std::vector<std::pair<GameObject*, GameObject*>> copyObjects_;
+  std::vector<std::pair<GameObject*, GameObject*>> copySortedObjects_;
+  std::vector<std::pair<Component*, Component*>> copySortedComponents_;
 
   std::string assetRoot_;
   std::string sceneName_;

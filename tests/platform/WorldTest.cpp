@@ -178,6 +178,75 @@ TEST_F(CopyFixture, ATemplateCopyKeepsItsNamesAndIsCreatedOnlyInTheScene) {
   EXPECT_EQ(world.findObject("Glow"), placed.children()[0]);
 }
 
+// A scene object stored as a template would be switched off by whoever
+// loads it and could be destroyed by the scene under the name; a stored
+// template that was destroyed must not be handed out again.
+TEST_F(CopyFixture, TheStoreTakesOnlyObjectsOutsideTheSceneAndForgetsDestroyedOnes) {
+  EXPECT_FALSE(world.addTemplate("Stored Outside", *outside));
+  EXPECT_NE(world.lastError().find("Stored Outside"), std::string::npos) << world.lastError();
+  EXPECT_EQ(world.loadTemplate("Stored Outside"), nullptr);
+  EXPECT_TRUE(outside->activeInHierarchy());
+
+  EXPECT_TRUE(world.addTemplate("Stored Coin", *tmpl));
+  EXPECT_EQ(world.loadTemplate("Stored Coin"), tmpl);
+  world.destroyImmediate(*tmpl);
+  EXPECT_EQ(world.loadTemplate("Stored Coin"), nullptr);
+  GameObject& other = world.createTemplateObject("Other");  // may reuse the freed memory
+  EXPECT_EQ(world.loadTemplate("Stored Coin"), nullptr);
+  EXPECT_TRUE(other.isTemplate());
+}
+
+// A pool makes its room in the finds and the hook lists when it is copied:
+// switching the whole pool on (the first time too, creation included), off
+// and on again allocates nothing.
+TEST_F(CopyFixture, APoolOfFortyCopiesSwitchedOnAtOnceAllocatesNothing) {
+  tmpl->setTag("Coins");
+  tmpl->setActive(false);
+  std::vector<GameObject*> pool;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& c = world.instantiate(*tmpl);
+    c.getComponent<Probe>()->log = false;
+    c.children()[0]->getComponent<Probe>()->log = false;
+    pool.push_back(&c);
+  }
+  int first, again;
+  {
+    rftest::AllocationCounter allocations;
+    for (GameObject* c : pool) c->setActive(true);
+    first = allocations.count();
+  }
+  EXPECT_EQ(world.objectsWithTag("Coins"), pool);
+  EXPECT_EQ(world.findObject("Glow"), pool[0]->children()[0]);
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()).size(), 81u);  // and the one outside
+  {
+    rftest::AllocationCounter allocations;
+    for (GameObject* c : pool) c->setActive(false);
+    for (GameObject* c : pool) c->setActive(true);
+    again = allocations.count();
+  }
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(again, 0);
+  world.frame(kFrame);
+  EXPECT_EQ(pool[39]->getComponent<Probe>()->frames, 1);
+}
+
+// Copies take the lists of their template's names from the template's last
+// copy: a template renamed or retagged in between must not lead them astray.
+TEST_F(CopyFixture, CopiesOfARenamedTemplateAreFoundByTheirNewNames) {
+  GameObject& before = world.instantiate(*tmpl);
+  glow->setName("Spark");
+  tmpl->setTag("Coins");
+  GameObject& after = world.instantiate(*tmpl);
+  EXPECT_EQ(world.objectsNamed("Glow"), (std::vector<GameObject*>{before.children()[0]}));
+  EXPECT_EQ(world.objectsNamed("Spark"), (std::vector<GameObject*>{after.children()[0]}));
+  EXPECT_EQ(world.objectsWithTag("Coins"), (std::vector<GameObject*>{&after}));
+  before.setActive(false);
+  after.setActive(false);
+  after.setActive(true);
+  EXPECT_TRUE(world.objectsNamed("Glow").empty());
+  EXPECT_EQ(world.findObject("Spark"), after.children()[0]);
+}
+
 TEST_F(CopyFixture, TemplatesAreNeitherActiveNorFound) {
   EXPECT_FALSE(tmpl->activeInHierarchy());
   EXPECT_EQ(world.findObject("Coin"), nullptr);
@@ -263,6 +332,41 @@ TEST_F(WorldTest, ListViewsHoldEveryActiveEntryAndFollowChanges) {
   EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{&b}));
   EXPECT_TRUE(world.objectsWithTag("Espinhos").empty());
   EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{&pb}));
+}
+
+// Entries leave holes that are closed later: every list must still read in
+// the order of indexing, whatever mix of switches, renames and retags came
+// between two reads.
+TEST_F(WorldTest, ListsKeepTheOrderOfIndexingThroughSwitchesRenamesAndRetags) {
+  std::vector<GameObject*> s;
+  std::vector<Component*> p;
+  for (int i = 0; i < 5; ++i) {
+    s.push_back(&world.createObject("Spike"));
+    p.push_back(&s.back()->addComponent<Probe>());
+    static_cast<Probe*>(p.back())->log = false;
+  }
+  s[1]->setActive(false);
+  s[3]->setActive(false);
+  EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{s[0], s[2], s[4]}));
+  s[1]->setActive(true);
+  s[0]->setActive(false);
+  s[2]->setActive(false);
+  s[4]->setName("Rock");
+  s[3]->setActive(true);
+  s[4]->setName("Spike");  // back to the end of its old list
+  s[1]->setTag("Fim");
+  EXPECT_EQ(world.objectsNamed("Spike"), (std::vector<GameObject*>{s[1], s[3], s[4]}));
+  EXPECT_TRUE(world.objectsNamed("Rock").empty());
+  EXPECT_EQ(world.objectsWithTag("Untagged"), (std::vector<GameObject*>{s[4], s[3]}));
+  EXPECT_EQ(world.objectsWithTag("Fim"), (std::vector<GameObject*>{s[1]}));
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{p[4], p[1], p[3]}));
+  s[0]->setActive(true);
+  s[4]->setActive(false);
+  EXPECT_EQ(world.findObject("Spike"), s[1]);
+  EXPECT_EQ(world.componentsOf(typeOf<Probe>()), (std::vector<Component*>{p[1], p[3], p[0]}));
+  world.destroyImmediate(*s[1]);
+  EXPECT_EQ(world.findObject("Spike"), s[3]);
+  EXPECT_EQ(world.findObjectWithTag("Fim"), nullptr);
 }
 
 TEST_F(WorldTest, InactiveParentHidesChildrenFromFinds) {
