@@ -28,7 +28,10 @@
 //     allocs_per_steady_frame: over the frames that made no object (template
 //     copies are what the game is made to create) and created no component
 //     (the creation step of a pooled object at its first activation), the
-//     goal being 0; steady_frames says how many those were;
+//     goal being 0; steady_frames says how many those were (with
+//     RUNFIRE_TRACE_ALLOCS=1 the second play counts, and so traces, only the
+//     steady frames that allocated in the first: the call stacks printed are
+//     those of the steady allocations);
 //   - speed_min, speed_max (PlayerController::SpeedGlobal), flight_share
 //     (frames in flight), dead_share (frames after a death).
 // The machine may be shared: ratios inside one run hold, absolute times vary.
@@ -76,13 +79,17 @@ struct Play {
   std::vector<Frame> frames;
   double stepTotal = 0;
   long allocs = 0, steadyAllocs = 0, steadyFrames = 0;
+  std::vector<char> steadyAllocated;  // per measured frame
   float speedMin = 1e9f, speedMax = 0;
   long flying = 0, dead = 0;
   size_t objectsLive = 0;
 };
 
 // Plays seed 3 from its start, measuring kFrames frames from frame `from`.
-bool play(const rf::Options& options, int from, Play& out, std::string& error) {
+// With `countOnly`, allocations are counted only in the measured frames it
+// marks.
+bool play(const rf::Options& options, int from, Play& out, std::string& error,
+          const std::vector<char>* countOnly = nullptr) {
   rf::Session session(options);
   if (!session.start("Jogo", 3, error)) return false;
   rf::World& world = session.world();
@@ -100,7 +107,7 @@ bool play(const rf::Options& options, int from, Play& out, std::string& error) {
     const size_t live = world.liveObjectCount();
     const double stepBefore = step.seconds;
     gAllocs = 0;
-    gCounting = measured;
+    gCounting = measured && (!countOnly || (*countOnly)[static_cast<size_t>(i - from)]);
     const auto t0 = Clock::now();
     actions.clear();
     bot.think(world, actions);
@@ -121,6 +128,8 @@ bool play(const rf::Options& options, int from, Play& out, std::string& error) {
     out.allocs += gAllocs;
     if (!f.copied && !f.created) {
       out.steadyAllocs += gAllocs;
+      out.steadyAllocated.resize(out.frames.size());
+      out.steadyAllocated.back() = gAllocs != 0;
       ++out.steadyFrames;
     }
     out.speedMin = std::min(out.speedMin, PlayerController::SpeedGlobal);
@@ -154,13 +163,18 @@ void measureStretch(benchmark::State& state, int from) {
   for (auto _ : state) {
     Play first, second;
     std::string error;
+    const bool trace = rfbench::gTrace;
     for (Play* p : {&first, &second}) {
+      const bool traced = trace && p == &second;
+      rfbench::gTrace = traced;
+      if (traced) first.steadyAllocated.resize(first.frames.size());
       std::filesystem::remove_all(dir);
-      if (!play(options, from, *p, error)) {
+      if (!play(options, from, *p, error, traced ? &first.steadyAllocated : nullptr)) {
         state.SkipWithError(error.c_str());
         return;
       }
     }
+    rfbench::gTrace = trace;
     std::filesystem::remove_all(dir);
 
     double total = 0, botTime = 0;

@@ -17,10 +17,12 @@ extern "C" void __libc_free(void*);
 namespace rfbench {
 std::atomic<long> gAllocs{0};
 bool gCounting = false;
+bool gTrace = false;
 }  // namespace rfbench
 
 using rfbench::gAllocs;
 using rfbench::gCounting;
+using rfbench::gTrace;
 
 namespace {
 
@@ -28,7 +30,6 @@ namespace {
 // stderr. backtrace() may allocate the first time it runs (it loads the
 // unwinder), so it runs once at start-up, and a nested allocation while a
 // stack is printed is counted but not traced.
-bool gTrace = false;
 thread_local bool tTracing = false;
 
 struct TraceSetUp {

@@ -4,7 +4,8 @@
 // allocates with malloc; the routine pool's slabs are aligned to a cache
 // line), and each counts one allocation in gAllocs while gCounting is set.
 // With RUNFIRE_TRACE_ALLOCS=1 in the environment, each counted allocation
-// also prints its call stack (glibc's backtrace) to stderr.
+// also prints its call stack (glibc's backtrace) to stderr while gTrace is
+// set (it is set at start-up from the environment).
 
 #include <atomic>
 
@@ -12,5 +13,6 @@ namespace rfbench {
 
 extern std::atomic<long> gAllocs;
 extern bool gCounting;
+extern bool gTrace;
 
 }  // namespace rfbench
