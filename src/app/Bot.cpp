@@ -93,8 +93,12 @@ constexpr long kTapGap = 12;        // frames between taps
 constexpr long kFullCharge = 75;    // frames held: 1.25 s, past the 1.15 s of a full charge
 constexpr long kChargeEvery = 240;  // frames without a target before it charges
 
+constexpr unsigned kKnown = 1, kCollider = 2, kAnimator = 4, kTarget = 8;
+
+}  // namespace
+
 // The bounds of shapes in world units, for an object without rotation.
-class Bounds final : public ShapeSink {
+class Bot::Bounds final : public ShapeSink {
  public:
   Vec2 at;
   Box box{0, 0, 0, 0, nullptr};
@@ -117,11 +121,34 @@ class Bounds final : public ShapeSink {
   }
 };
 
-void addColliders(const GameObject& o, Bounds& b) {
-  if (!o.activeInHierarchy()) return;
+// A type's bases are fixed once they are all registered; a chain with a base
+// not yet registered is worked out again the next time.
+inline unsigned Bot::kindOf(const TypeDesc& type) const {
+  if (type.id < kinds_.size())
+    if (const unsigned kind = kinds_[type.id]) return kind;
+  return workOutKind(type);
+}
+
+unsigned Bot::workOutKind(const TypeDesc& type) const {
   static const TypeDesc& collider = typeOf<Collider>();
+  static const TypeDesc& animator = typeOf<Animator>();
+  unsigned kind = kKnown;
+  for (const TypeDesc* t = &type; t; t = t->baseDesc()) {
+    if (t->baseType != std::type_index(typeid(void)) && !t->baseDesc()) kind &= ~kKnown;
+    if (t == &collider) kind |= kCollider;
+    if (t == &animator) kind |= kAnimator;
+  }
+  if (std::find(targetTypes_.begin(), targetTypes_.end(), &type) != targetTypes_.end()) kind |= kTarget;
+  if (!(kind & kKnown)) return kind | kKnown;
+  if (type.id >= kinds_.size()) kinds_.resize(type.id + 1, 0);
+  kinds_[type.id] = static_cast<uint8_t>(kind);
+  return kind;
+}
+
+void Bot::addColliders(const GameObject& o, Bounds& b) const {
+  if (!o.activeInHierarchy()) return;
   for (const auto& c : o.components()) {
-    if (!c->type().isA(collider) || !c->enabled()) continue;
+    if (!(kindOf(c->type()) & kCollider) || !c->enabled()) continue;
     auto* col = static_cast<const Collider*>(c.get());
     Vec3 p = o.transform().position();
     Vec3 s = o.transform().lossyScale();
@@ -131,15 +158,20 @@ void addColliders(const GameObject& o, Bounds& b) {
   for (const GameObject* ch : o.children()) addColliders(*ch, b);
 }
 
-}  // namespace
-
 bool Bot::isTarget(const GameObject& o) const {
-  bool target = false;
   for (const auto& c : o.components())
-    if (c->enabled() && std::find(targetTypes_.begin(), targetTypes_.end(), &c->type()) != targetTypes_.end())
-      target = true;
-  if (!target) return false;
-  auto* anim = part<Animator>(o);
+    if ((kindOf(c->type()) & kTarget) && c->enabled()) return aliveTarget(o);
+  return false;
+}
+
+bool Bot::aliveTarget(const GameObject& o) const {
+  // The first animator, as getComponent<Animator>() answers.
+  const Animator* anim = nullptr;
+  for (const auto& c : o.components())
+    if (kindOf(c->type()) & kAnimator) {
+      anim = static_cast<const Animator*>(c.get());
+      break;
+    }
   return !(anim && anim->hasParameter("Dead") && anim->getBool("Dead"));
 }
 
@@ -156,7 +188,7 @@ std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
     for (const Component* c : world.componentsOf(*type)) {
       if (&c->type() != type || !c->enabled()) continue;
       const GameObject& o = c->gameObject();
-      if (!isTarget(o) || insideTarget(o)) continue;
+      if (!aliveTarget(o) || insideTarget(o)) continue;
       Bounds b;
       addColliders(o, b);
       if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
@@ -184,12 +216,14 @@ constexpr float kGunBelow = 0.1f;           // the gun's line under the ship's c
 constexpr float kMissileLookAhead = 18;     // missiles come fast
 constexpr float kDeadBand = 0.15f;          // close enough to the chosen height to hold it
 
-bool hurtsShip(const GameObject& o) { return o.tag() == "DeadNave" || o.tag() == "Missil"; }
+constexpr std::string_view kDeadNave = "DeadNave", kMissil = "Missil", kPoderLaser = "PoderLaser";
 
 // What hurts the ship or powers it up, inside another such object: part of it.
 bool insideShipThing(const GameObject& o) {
-  for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (hurtsShip(*p) || p->tag() == "PoderLaser") return true;
+  for (const GameObject* p = o.parent(); p; p = p->parent()) {
+    const std::string_view tag = p->tag();
+    if (tag == kDeadNave || tag == kMissil || tag == kPoderLaser) return true;
+  }
   return false;
 }
 
@@ -214,6 +248,7 @@ Bot::Bot(BotOptions options) : options_(std::move(options)) {
   // Room for a busy screen, so that its lists do not grow in the middle of play.
   obstacles_.reserve(64);
   hazards_.reserve(128);
+  inReach_.reserve(128);
   powerUps_.reserve(16);
   decided_.reserve(16);
   queue_.resize(kQueueRoom);
@@ -234,22 +269,28 @@ void Bot::bind(World& world) {
   body_ = player ? player->getComponent<Body>() : nullptr;
   gun_ = player ? player->getComponentInChildren<SpawnBulletController>() : nullptr;
   shipGun_ = player ? player->findChild("Nave/Arma") : nullptr;
-  if (targetTypes_.empty())
+  if (targetTypes_.empty()) {
     for (const std::string& t : options_.targets)
       if (const TypeDesc* d = TypeRegistry::instance().find(t)) targetTypes_.push_back(d);
+    // Room for every type registered (ids are dense from 1); kinds worked out
+    // before the targets were found are worked out again.
+    if (kinds_.empty() || !targetTypes_.empty()) kinds_.assign(TypeRegistry::instance().all().size() + 1, 0);
+  }
 }
 
 void Bot::collectShipHazards(World& world) {
   hazards_.clear();
   powerUps_.clear();
-  for (const char* tag : {"DeadNave", "Missil", "PoderLaser"}) {
+  // The index files an object under its tag as it is now: the list's tag is the object's.
+  for (const std::string_view tag : {kDeadNave, kMissil, kPoderLaser}) {
+    const bool hurts = tag != kPoderLaser, missile = tag == kMissil;
     for (const GameObject* o : world.objectsWithTag(tag)) {
       if (insideShipThing(*o)) continue;
       Bounds b;
       addColliders(*o, b);
       if (!b.any) continue;
-      if (hurtsShip(*o))
-        hazards_.push_back({b.box, o->tag() == "Missil", isTarget(*o)});
+      if (hurts)
+        hazards_.push_back({b.box, missile, isTarget(*o)});
       else
         powerUps_.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
     }
@@ -295,13 +336,16 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   // Where the ship will be when a key pressed now takes effect.
   if (delay_ > 0 && body_) p.y += body_->velocity().y * static_cast<float>(delay_ * kFrame);
   const float nose = p.x + kShipHalfLength;
+  // Which hazards are near enough ahead does not depend on the height tried.
+  inReach_.clear();
+  for (const Hazard& z : hazards) {
+    const float reach = z.missile ? kMissileLookAhead : kLookAhead;
+    if (z.box.x1 < p.x - kShipHalfLength || z.box.x0 > nose + reach) continue;
+    inReach_.push_back(z.box);
+  }
   auto blocked = [&](float h) {
-    for (const Hazard& z : hazards) {
-      const float reach = z.missile ? kMissileLookAhead : kLookAhead;
-      if (z.box.x1 < p.x - kShipHalfLength || z.box.x0 > nose + reach) continue;
-      if (h + kShipHalfHeight + kClearance > z.box.y0 && h - kShipHalfHeight - kClearance < z.box.y1)
-        return true;
-    }
+    for (const Box& z : inReach_)
+      if (h + kShipHalfHeight + kClearance > z.y0 && h - kShipHalfHeight - kClearance < z.y1) return true;
     return false;
   };
   // The nearest thing to shoot far enough ahead to be lined up safely.
