@@ -188,14 +188,15 @@ std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
     for (const Component* c : world.componentsOf(*type)) {
       if (&c->type() != type || !c->enabled()) continue;
       const GameObject& o = c->gameObject();
-      if (!aliveTarget(o) || insideTarget(o)) continue;
+      // Few are in the line: where it is is asked first, whether it counts after.
       Bounds b;
       addColliders(o, b);
-      if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
-          b.box.y1 > muzzle.y - kBand) {
-        float d = std::max(0.0f, b.box.x0 - muzzle.x);
-        if (!best || d < *best) best = d;
-      }
+      if (!b.any || b.box.x1 <= muzzle.x || b.box.x0 >= muzzle.x + kSight || b.box.y0 >= muzzle.y + kBand ||
+          b.box.y1 <= muzzle.y - kBand)
+        continue;
+      if (!aliveTarget(o) || insideTarget(o)) continue;
+      float d = std::max(0.0f, b.box.x0 - muzzle.x);
+      if (!best || d < *best) best = d;
     }
   }
   return best;
@@ -290,7 +291,7 @@ void Bot::collectShipHazards(World& world) {
       addColliders(*o, b);
       if (!b.any) continue;
       if (hurts)
-        hazards_.push_back({b.box, missile, isTarget(*o)});
+        hazards_.push_back({{b.box.x0, b.box.x1, b.box.y0, b.box.y1, o}, missile});
       else
         powerUps_.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
     }
@@ -351,8 +352,8 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   // The nearest thing to shoot far enough ahead to be lined up safely.
   const Hazard* aim = nullptr;
   for (const Hazard& z : hazards)
-    if (z.target && z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo &&
-        (!aim || z.box.x0 < aim->box.x0))
+    if (z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo && (!aim || z.box.x0 < aim->box.x0) &&
+        isTarget(*z.box.object))
       aim = &z;
   const Vec2* powerUp = nullptr;
   for (const Vec2& u : powerUps_)
@@ -476,13 +477,15 @@ void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Animator* anim = anim_;
-  if (anim && anim->getBool("Dead")) {
+  // Read once: nothing the bot does before it hands over its actions changes them.
+  const bool dead = anim && anim->getBool("Dead"), smoke = anim && anim->getBool("Fumaca");
+  if (dead) {
     takeRevive(world, f, out);
   } else {
     offerSeen_ = -1;
     reviveAsked_ = false;
   }
-  const bool flying = anim && anim->getBool("Fumaca") && !anim->getBool("Dead");
+  const bool flying = smoke && !dead;
   if (flying) {
     if (fireDown_ >= 0) {
       out.push_back(button(ScriptActionKind::Release, "Fire"));
@@ -496,7 +499,7 @@ void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
     out.push_back(button(ScriptActionKind::Release, "Fire"));
     shipFire_ = -1;
   }
-  const bool outOfPlay = anim && (anim->getBool("Dead") || anim->getBool("Fumaca"));
+  const bool outOfPlay = dead || smoke;
   if (options_.shoot) {
     if (outOfPlay && fireDown_ >= 0) {
       out.push_back(button(ScriptActionKind::Release, "Fire"));

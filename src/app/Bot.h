@@ -87,9 +87,8 @@ class Bot {
     const GameObject* object = nullptr;  // whose box, where one object is meant
   };
   struct Hazard {
-    Box box;
+    Box box;  // box.object: the hazard, asked whether it can be shot once it is in the gun's reach
     bool missile;
-    bool target;  // can be shot
   };
 
   explicit Bot(BotOptions options = {});
