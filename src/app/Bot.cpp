@@ -93,7 +93,7 @@ constexpr long kTapGap = 12;        // frames between taps
 constexpr long kFullCharge = 75;    // frames held: 1.25 s, past the 1.15 s of a full charge
 constexpr long kChargeEvery = 240;  // frames without a target before it charges
 
-constexpr unsigned kKnown = 1, kCollider = 2, kAnimator = 4, kTarget = 8;
+constexpr unsigned kKnown = 1, kCollider = 2, kAnimator = 4, kTarget = 8, kBoxCollider = 16;
 
 }  // namespace
 
@@ -132,11 +132,13 @@ inline unsigned Bot::kindOf(const TypeDesc& type) const {
 unsigned Bot::workOutKind(const TypeDesc& type) const {
   static const TypeDesc& collider = typeOf<Collider>();
   static const TypeDesc& animator = typeOf<Animator>();
+  static const TypeDesc& boxCollider = typeOf<BoxCollider>();
   unsigned kind = kKnown;
   for (const TypeDesc* t = &type; t; t = t->baseDesc()) {
     if (t->baseType != std::type_index(typeid(void)) && !t->baseDesc()) kind &= ~kKnown;
     if (t == &collider) kind |= kCollider;
     if (t == &animator) kind |= kAnimator;
+    if (t == &boxCollider) kind |= kBoxCollider;
   }
   if (std::find(targetTypes_.begin(), targetTypes_.end(), &type) != targetTypes_.end()) kind |= kTarget;
   if (!(kind & kKnown)) return kind | kKnown;
@@ -147,13 +149,18 @@ unsigned Bot::workOutKind(const TypeDesc& type) const {
 
 void Bot::addColliders(const GameObject& o, Bounds& b) const {
   if (!o.activeInHierarchy()) return;
+  Vec2 scale{0, 0};
+  bool placed = false;  // the transform is read at the first collider, once
   for (const auto& c : o.components()) {
     if (!(kindOf(c->type()) & kCollider) || !c->enabled()) continue;
-    auto* col = static_cast<const Collider*>(c.get());
-    Vec3 p = o.transform().position();
-    Vec3 s = o.transform().lossyScale();
-    b.at = {p.x, p.y};
-    col->buildShape(b, {s.x, s.y});
+    if (!placed) {
+      const Vec3 p = o.transform().position();
+      const Vec3 s = o.transform().lossyScale();
+      b.at = {p.x, p.y};
+      scale = {s.x, s.y};
+      placed = true;
+    }
+    static_cast<const Collider*>(c.get())->buildShape(b, scale);
   }
   for (const GameObject* ch : o.children()) addColliders(*ch, b);
 }
@@ -301,7 +308,12 @@ void Bot::collectShipHazards(World& world) {
 void Bot::collectObstacles(World& world) {
   obstacles_.clear();
   auto add = [&](const GameObject& o) {
-    if (auto* c = part<BoxCollider>(o)) obstacles_.push_back(boxOf(o, *c));
+    // The first box collider, as getComponent<BoxCollider>() answers.
+    for (const auto& c : o.components())
+      if (kindOf(c->type()) & kBoxCollider) {
+        obstacles_.push_back(boxOf(o, *static_cast<const BoxCollider*>(c.get())));
+        return;
+      }
   };
   if (options_.jumpSpikes)
     for (const GameObject* o : world.objectsWithTag("Espinhos")) add(*o);

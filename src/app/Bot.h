@@ -139,8 +139,8 @@ class Bot {
   // Whether an object counts as a target, knowing it has an enabled target component.
   bool aliveTarget(const GameObject& o) const;
   bool insideTarget(const GameObject& o) const;
-  // What the bot needs to know of a component type (kCollider, kAnimator,
-  // kTarget bits), worked out once per type.
+  // What the bot needs to know of a component type (bits: a collider, a box
+  // collider, an animator, a target), worked out once per type.
   unsigned kindOf(const TypeDesc& type) const;
   unsigned workOutKind(const TypeDesc& type) const;  // kindOf's first time for a type
   void addColliders(const GameObject& o, Bounds& b) const;
