@@ -198,8 +198,8 @@ std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
       // Few are in the line: where it is is asked first, whether it counts after.
       Bounds b;
       addColliders(o, b);
-      if (!b.any || b.box.x1 <= muzzle.x || b.box.x0 >= muzzle.x + kSight || b.box.y0 >= muzzle.y + kBand ||
-          b.box.y1 <= muzzle.y - kBand)
+      if (!(b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
+            b.box.y1 > muzzle.y - kBand))
         continue;
       if (!aliveTarget(o) || insideTarget(o)) continue;
       float d = std::max(0.0f, b.box.x0 - muzzle.x);
