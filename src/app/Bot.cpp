@@ -189,7 +189,8 @@ bool Bot::insideTarget(const GameObject& o) const {
   return false;
 }
 
-std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
+std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle,
+                                        const std::vector<Hazard>* measured) const {
   std::optional<float> best;
   for (const TypeDesc* type : targetTypes_) {
     for (const Component* c : world.componentsOf(*type)) {
@@ -197,7 +198,19 @@ std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
       const GameObject& o = c->gameObject();
       // Few are in the line: where it is is asked first, whether it counts after.
       Bounds b;
-      addColliders(o, b);
+      const Hazard* known = nullptr;
+      if (measured)
+        for (const Hazard& z : *measured)
+          if (z.box.object == &o) {
+            known = &z;
+            break;
+          }
+      if (known) {
+        b.box = known->box;  // nothing has moved since it was measured
+        b.any = true;
+      } else {
+        addColliders(o, b);
+      }
       if (!(b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
             b.box.y1 > muzzle.y - kBand))
         continue;
@@ -389,7 +402,7 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   GameObject* gun = shipGun_.get();
   if (!gun) return;
   const Vec3 m = gun->transform().position();
-  if (!nearestTarget(world, {m.x, m.y})) return;
+  if (!nearestTarget(world, {m.x, m.y}, &hazards_)) return;
   out.push_back(button(ScriptActionKind::Press, "Fire"));
   shipFire_ = f;
   lastRelease_ = f;
@@ -612,7 +625,7 @@ void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Vec3 m = gun->transform().position();
-  const std::optional<float> target = nearestTarget(world, {m.x, m.y});
+  const std::optional<float> target = nearestTarget(world, {m.x, m.y}, nullptr);
   if (fireDown_ >= 0) {
     const long held = f - fireDown_;
     if (target && (held >= kFullCharge || *target < kCloseEnough)) {

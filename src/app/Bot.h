@@ -144,8 +144,9 @@ class Bot {
   unsigned kindOf(const TypeDesc& type) const;
   unsigned workOutKind(const TypeDesc& type) const;  // kindOf's first time for a type
   void addColliders(const GameObject& o, Bounds& b) const;
-  // The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
-  std::optional<float> nearestTarget(World& world, Vec2 muzzle) const;
+  // The distance ahead of `muzzle` to the nearest target in the bullets' line,
+  // if any. `measured`: boxes of this frame already worked out (box.object's), or null.
+  std::optional<float> nearestTarget(World& world, Vec2 muzzle, const std::vector<Hazard>* measured) const;
 
   BotOptions options_;
   std::vector<const TypeDesc*> targetTypes_;  // options_.targets, resolved
