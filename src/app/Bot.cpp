@@ -93,8 +93,12 @@ constexpr long kTapGap = 12;        // frames between taps
 constexpr long kFullCharge = 75;    // frames held: 1.25 s, past the 1.15 s of a full charge
 constexpr long kChargeEvery = 240;  // frames without a target before it charges
 
+constexpr unsigned kKnown = 1, kCollider = 2, kAnimator = 4, kTarget = 8, kBoxCollider = 16;
+
+}  // namespace
+
 // The bounds of shapes in world units, for an object without rotation.
-class Bounds final : public ShapeSink {
+class Bot::Bounds final : public ShapeSink {
  public:
   Vec2 at;
   Box box{0, 0, 0, 0, nullptr};
@@ -117,29 +121,64 @@ class Bounds final : public ShapeSink {
   }
 };
 
-void addColliders(const GameObject& o, Bounds& b) {
-  if (!o.activeInHierarchy()) return;
+// A type's bases are fixed once they are all registered; a chain with a base
+// not yet registered is worked out again the next time.
+inline unsigned Bot::kindOf(const TypeDesc& type) const {
+  if (type.id < kinds_.size())
+    if (const unsigned kind = kinds_[type.id]) return kind;
+  return workOutKind(type);
+}
+
+unsigned Bot::workOutKind(const TypeDesc& type) const {
   static const TypeDesc& collider = typeOf<Collider>();
+  static const TypeDesc& animator = typeOf<Animator>();
+  static const TypeDesc& boxCollider = typeOf<BoxCollider>();
+  unsigned kind = kKnown;
+  for (const TypeDesc* t = &type; t; t = t->baseDesc()) {
+    if (t->baseType != std::type_index(typeid(void)) && !t->baseDesc()) kind &= ~kKnown;
+    if (t == &collider) kind |= kCollider;
+    if (t == &animator) kind |= kAnimator;
+    if (t == &boxCollider) kind |= kBoxCollider;
+  }
+  if (std::find(targetTypes_.begin(), targetTypes_.end(), &type) != targetTypes_.end()) kind |= kTarget;
+  if (!(kind & kKnown)) return kind | kKnown;
+  if (type.id >= kinds_.size()) kinds_.resize(type.id + 1, 0);
+  kinds_[type.id] = static_cast<uint8_t>(kind);
+  return kind;
+}
+
+void Bot::addColliders(const GameObject& o, Bounds& b) const {
+  if (!o.activeInHierarchy()) return;
+  Vec2 scale{0, 0};
+  bool placed = false;  // the transform is read at the first collider, once
   for (const auto& c : o.components()) {
-    if (!c->type().isA(collider) || !c->enabled()) continue;
-    auto* col = static_cast<const Collider*>(c.get());
-    Vec3 p = o.transform().position();
-    Vec3 s = o.transform().lossyScale();
-    b.at = {p.x, p.y};
-    col->buildShape(b, {s.x, s.y});
+    if (!(kindOf(c->type()) & kCollider) || !c->enabled()) continue;
+    if (!placed) {
+      const Vec3 p = o.transform().position();
+      const Vec3 s = o.transform().lossyScale();
+      b.at = {p.x, p.y};
+      scale = {s.x, s.y};
+      placed = true;
+    }
+    static_cast<const Collider*>(c.get())->buildShape(b, scale);
   }
   for (const GameObject* ch : o.children()) addColliders(*ch, b);
 }
 
-}  // namespace
-
 bool Bot::isTarget(const GameObject& o) const {
-  bool target = false;
   for (const auto& c : o.components())
-    if (c->enabled() && std::find(targetTypes_.begin(), targetTypes_.end(), &c->type()) != targetTypes_.end())
-      target = true;
-  if (!target) return false;
-  auto* anim = part<Animator>(o);
+    if ((kindOf(c->type()) & kTarget) && c->enabled()) return aliveTarget(o);
+  return false;
+}
+
+bool Bot::aliveTarget(const GameObject& o) const {
+  // The first animator, as getComponent<Animator>() answers.
+  const Animator* anim = nullptr;
+  for (const auto& c : o.components())
+    if (kindOf(c->type()) & kAnimator) {
+      anim = static_cast<const Animator*>(c.get());
+      break;
+    }
   return !(anim && anim->hasParameter("Dead") && anim->getBool("Dead"));
 }
 
@@ -150,20 +189,34 @@ bool Bot::insideTarget(const GameObject& o) const {
   return false;
 }
 
-std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle) const {
+std::optional<float> Bot::nearestTarget(World& world, Vec2 muzzle,
+                                        const std::vector<Hazard>* measured) const {
   std::optional<float> best;
   for (const TypeDesc* type : targetTypes_) {
     for (const Component* c : world.componentsOf(*type)) {
       if (&c->type() != type || !c->enabled()) continue;
       const GameObject& o = c->gameObject();
-      if (!isTarget(o) || insideTarget(o)) continue;
+      // Few are in the line: where it is is asked first, whether it counts after.
       Bounds b;
-      addColliders(o, b);
-      if (b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
-          b.box.y1 > muzzle.y - kBand) {
-        float d = std::max(0.0f, b.box.x0 - muzzle.x);
-        if (!best || d < *best) best = d;
+      const Hazard* known = nullptr;
+      if (measured)
+        for (const Hazard& z : *measured)
+          if (z.box.object == &o) {
+            known = &z;
+            break;
+          }
+      if (known) {
+        b.box = known->box;  // nothing has moved since it was measured
+        b.any = true;
+      } else {
+        addColliders(o, b);
       }
+      if (!(b.any && b.box.x1 > muzzle.x && b.box.x0 < muzzle.x + kSight && b.box.y0 < muzzle.y + kBand &&
+            b.box.y1 > muzzle.y - kBand))
+        continue;
+      if (!aliveTarget(o) || insideTarget(o)) continue;
+      float d = std::max(0.0f, b.box.x0 - muzzle.x);
+      if (!best || d < *best) best = d;
     }
   }
   return best;
@@ -184,12 +237,14 @@ constexpr float kGunBelow = 0.1f;           // the gun's line under the ship's c
 constexpr float kMissileLookAhead = 18;     // missiles come fast
 constexpr float kDeadBand = 0.15f;          // close enough to the chosen height to hold it
 
-bool hurtsShip(const GameObject& o) { return o.tag() == "DeadNave" || o.tag() == "Missil"; }
+constexpr std::string_view kDeadNave = "DeadNave", kMissil = "Missil", kPoderLaser = "PoderLaser";
 
 // What hurts the ship or powers it up, inside another such object: part of it.
 bool insideShipThing(const GameObject& o) {
-  for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (hurtsShip(*p) || p->tag() == "PoderLaser") return true;
+  for (const GameObject* p = o.parent(); p; p = p->parent()) {
+    const std::string_view tag = p->tag();
+    if (tag == kDeadNave || tag == kMissil || tag == kPoderLaser) return true;
+  }
   return false;
 }
 
@@ -214,6 +269,7 @@ Bot::Bot(BotOptions options) : options_(std::move(options)) {
   // Room for a busy screen, so that its lists do not grow in the middle of play.
   obstacles_.reserve(64);
   hazards_.reserve(128);
+  inReach_.reserve(128);
   powerUps_.reserve(16);
   decided_.reserve(16);
   queue_.resize(kQueueRoom);
@@ -234,22 +290,28 @@ void Bot::bind(World& world) {
   body_ = player ? player->getComponent<Body>() : nullptr;
   gun_ = player ? player->getComponentInChildren<SpawnBulletController>() : nullptr;
   shipGun_ = player ? player->findChild("Nave/Arma") : nullptr;
-  if (targetTypes_.empty())
+  if (targetTypes_.empty()) {
     for (const std::string& t : options_.targets)
       if (const TypeDesc* d = TypeRegistry::instance().find(t)) targetTypes_.push_back(d);
+    // Room for every type registered (ids are dense from 1); kinds worked out
+    // before the targets were found are worked out again.
+    if (kinds_.empty() || !targetTypes_.empty()) kinds_.assign(TypeRegistry::instance().all().size() + 1, 0);
+  }
 }
 
 void Bot::collectShipHazards(World& world) {
   hazards_.clear();
   powerUps_.clear();
-  for (const char* tag : {"DeadNave", "Missil", "PoderLaser"}) {
+  // The index files an object under its tag as it is now: the list's tag is the object's.
+  for (const std::string_view tag : {kDeadNave, kMissil, kPoderLaser}) {
+    const bool hurts = tag != kPoderLaser, missile = tag == kMissil;
     for (const GameObject* o : world.objectsWithTag(tag)) {
       if (insideShipThing(*o)) continue;
       Bounds b;
       addColliders(*o, b);
       if (!b.any) continue;
-      if (hurtsShip(*o))
-        hazards_.push_back({b.box, o->tag() == "Missil", isTarget(*o)});
+      if (hurts)
+        hazards_.push_back({{b.box.x0, b.box.x1, b.box.y0, b.box.y1, o}, missile});
       else
         powerUps_.push_back({(b.box.x0 + b.box.x1) / 2, (b.box.y0 + b.box.y1) / 2});
     }
@@ -259,7 +321,12 @@ void Bot::collectShipHazards(World& world) {
 void Bot::collectObstacles(World& world) {
   obstacles_.clear();
   auto add = [&](const GameObject& o) {
-    if (auto* c = part<BoxCollider>(o)) obstacles_.push_back(boxOf(o, *c));
+    // The first box collider, as getComponent<BoxCollider>() answers.
+    for (const auto& c : o.components())
+      if (kindOf(c->type()) & kBoxCollider) {
+        obstacles_.push_back(boxOf(o, *static_cast<const BoxCollider*>(c.get())));
+        return;
+      }
   };
   if (options_.jumpSpikes)
     for (const GameObject* o : world.objectsWithTag("Espinhos")) add(*o);
@@ -295,20 +362,23 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   // Where the ship will be when a key pressed now takes effect.
   if (delay_ > 0 && body_) p.y += body_->velocity().y * static_cast<float>(delay_ * kFrame);
   const float nose = p.x + kShipHalfLength;
+  // Which hazards are near enough ahead does not depend on the height tried.
+  inReach_.clear();
+  for (const Hazard& z : hazards) {
+    const float reach = z.missile ? kMissileLookAhead : kLookAhead;
+    if (z.box.x1 < p.x - kShipHalfLength || z.box.x0 > nose + reach) continue;
+    inReach_.push_back(z.box);
+  }
   auto blocked = [&](float h) {
-    for (const Hazard& z : hazards) {
-      const float reach = z.missile ? kMissileLookAhead : kLookAhead;
-      if (z.box.x1 < p.x - kShipHalfLength || z.box.x0 > nose + reach) continue;
-      if (h + kShipHalfHeight + kClearance > z.box.y0 && h - kShipHalfHeight - kClearance < z.box.y1)
-        return true;
-    }
+    for (const Box& z : inReach_)
+      if (h + kShipHalfHeight + kClearance > z.y0 && h - kShipHalfHeight - kClearance < z.y1) return true;
     return false;
   };
   // The nearest thing to shoot far enough ahead to be lined up safely.
   const Hazard* aim = nullptr;
   for (const Hazard& z : hazards)
-    if (z.target && z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo &&
-        (!aim || z.box.x0 < aim->box.x0))
+    if (z.box.x0 > nose + kAimFrom && z.box.x0 < nose + kAimTo && (!aim || z.box.x0 < aim->box.x0) &&
+        isTarget(*z.box.object))
       aim = &z;
   const Vec2* powerUp = nullptr;
   for (const Vec2& u : powerUps_)
@@ -332,7 +402,7 @@ void Bot::fly(World& world, GameObject& player, long f, std::vector<ScriptAction
   GameObject* gun = shipGun_.get();
   if (!gun) return;
   const Vec3 m = gun->transform().position();
-  if (!nearestTarget(world, {m.x, m.y})) return;
+  if (!nearestTarget(world, {m.x, m.y}, &hazards_)) return;
   out.push_back(button(ScriptActionKind::Press, "Fire"));
   shipFire_ = f;
   lastRelease_ = f;
@@ -432,13 +502,15 @@ void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Animator* anim = anim_;
-  if (anim && anim->getBool("Dead")) {
+  // Read once: nothing the bot does before it hands over its actions changes them.
+  const bool dead = anim && anim->getBool("Dead"), smoke = anim && anim->getBool("Fumaca");
+  if (dead) {
     takeRevive(world, f, out);
   } else {
     offerSeen_ = -1;
     reviveAsked_ = false;
   }
-  const bool flying = anim && anim->getBool("Fumaca") && !anim->getBool("Dead");
+  const bool flying = smoke && !dead;
   if (flying) {
     if (fireDown_ >= 0) {
       out.push_back(button(ScriptActionKind::Release, "Fire"));
@@ -452,7 +524,7 @@ void Bot::decide(World& world, long f, std::vector<ScriptAction>& out) {
     out.push_back(button(ScriptActionKind::Release, "Fire"));
     shipFire_ = -1;
   }
-  const bool outOfPlay = anim && (anim->getBool("Dead") || anim->getBool("Fumaca"));
+  const bool outOfPlay = dead || smoke;
   if (options_.shoot) {
     if (outOfPlay && fireDown_ >= 0) {
       out.push_back(button(ScriptActionKind::Release, "Fire"));
@@ -553,7 +625,7 @@ void Bot::fire(World& world, long f, std::vector<ScriptAction>& out) {
     return;
   }
   Vec3 m = gun->transform().position();
-  const std::optional<float> target = nearestTarget(world, {m.x, m.y});
+  const std::optional<float> target = nearestTarget(world, {m.x, m.y}, nullptr);
   if (fireDown_ >= 0) {
     const long held = f - fireDown_;
     if (target && (held >= kFullCharge || *target < kCloseEnough)) {

@@ -87,9 +87,8 @@ class Bot {
     const GameObject* object = nullptr;  // whose box, where one object is meant
   };
   struct Hazard {
-    Box box;
+    Box box;  // box.object: the hazard, asked whether it can be shot once it is in the gun's reach
     bool missile;
-    bool target;  // can be shot
   };
 
   explicit Bot(BotOptions options = {});
@@ -107,6 +106,7 @@ class Bot {
   const BotOptions& options() const { return options_; }
 
  private:
+  class Bounds;
   struct Pending {
     long due = 0;  // the frame the game gets it
     ScriptAction action;
@@ -136,12 +136,21 @@ class Bot {
   void collectObstacles(World& world);
   void collectShipHazards(World& world);
   bool isTarget(const GameObject& o) const;
+  // Whether an object counts as a target, knowing it has an enabled target component.
+  bool aliveTarget(const GameObject& o) const;
   bool insideTarget(const GameObject& o) const;
-  // The distance ahead of `muzzle` to the nearest target in the bullets' line, if any.
-  std::optional<float> nearestTarget(World& world, Vec2 muzzle) const;
+  // What the bot needs to know of a component type (bits: a collider, a box
+  // collider, an animator, a target), worked out once per type.
+  unsigned kindOf(const TypeDesc& type) const;
+  unsigned workOutKind(const TypeDesc& type) const;  // kindOf's first time for a type
+  void addColliders(const GameObject& o, Bounds& b) const;
+  // The distance ahead of `muzzle` to the nearest target in the bullets' line,
+  // if any. `measured`: boxes of this frame already worked out (box.object's), or null.
+  std::optional<float> nearestTarget(World& world, Vec2 muzzle, const std::vector<Hazard>* measured) const;
 
   BotOptions options_;
   std::vector<const TypeDesc*> targetTypes_;  // options_.targets, resolved
+  mutable std::vector<uint8_t> kinds_;        // kindOf by TypeDesc::id, 0 while not worked out
   Ref<GameObject> player_;
   PlayerController* runner_ = nullptr;  // the player's own components, valid while player_ is
   Animator* anim_ = nullptr;
@@ -150,6 +159,7 @@ class Bot {
   Ref<GameObject> shipGun_;
   std::vector<Box> obstacles_;
   std::vector<Hazard> hazards_;
+  std::vector<Box> inReach_;  // the hazards near enough ahead to block a height, this frame
   std::vector<Vec2> powerUps_;
   std::vector<ScriptAction> decided_;
   std::vector<Pending> queue_;  // a ring of decided actions not yet handed over
