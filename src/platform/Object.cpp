@@ -50,7 +50,7 @@ void Transform::computeWorld() const {
   worldKnown_ = true;
 }
 
-uint64_t Transform::stamp() const {
+uint64_t Transform::chainStamp() const {
   uint64_t s = stamp_;
   for (GameObject* p = owner_->parent(); p; p = p->parent()) s = std::max(s, p->transform().stamp_);
   return s;

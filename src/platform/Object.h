@@ -69,7 +69,8 @@ class Transform {
   GameObject* parent() const;
 
   // Increases on every change of this transform or one of its parents'
-  // placement; systems compare it to notice moves made by the logic.
+  // placement; systems compare it to notice moves made by the logic. A top
+  // object's is its own; below a parent it is the largest along the chain.
   uint64_t stamp() const;
 
  private:
@@ -92,6 +93,7 @@ class Transform {
     if (!worldKnown_) computeWorld();
   }
   void computeWorld() const;
+  uint64_t chainStamp() const;
 };
 
 class GameObject {
@@ -189,5 +191,9 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
 };
+
+// Physics asks this of every collider and body at every step; most are top
+// objects, so the chain walk stays out of line.
+inline uint64_t Transform::stamp() const { return owner_->parent_ ? chainStamp() : stamp_; }
 
 }  // namespace rf
