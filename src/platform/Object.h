@@ -87,6 +87,9 @@ class Transform {
   mutable float worldRotation_ = 0;
   mutable Vec3 worldScale_{1, 1, 1};
   mutable bool worldKnown_ = false;
+  // stamp() as of the last computeWorld: while the world values are known no
+  // transform along the chain has changed, so it still holds.
+  mutable uint64_t knownStamp_ = 0;
   void touch();
   void forgetWorld();
   void knowWorld() const {
@@ -192,8 +195,11 @@ class GameObject {
   Transform transform_;
 };
 
-// Physics asks this of every collider and body at every step; most are top
-// objects, so the chain walk stays out of line.
-inline uint64_t Transform::stamp() const { return owner_->parent_ ? chainStamp() : stamp_; }
+// Physics asks this of every collider and body at every step; the chain is
+// walked only for a transform whose world values are not known.
+inline uint64_t Transform::stamp() const {
+  if (worldKnown_) return knownStamp_;
+  return owner_->parent_ ? chainStamp() : stamp_;
+}
 
 }  // namespace rf
