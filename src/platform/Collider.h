@@ -116,6 +116,11 @@ class Collider : public Component {
   std::vector<b2Fixture*> fixtures_;  // capacity kept from creation on
   uint64_t stamp_ = 0;                // transform stamp at the last sync
   uint64_t key_ = 0;                  // scale and placement under the holder
+  // What key_ was computed from, so that a mere move skips computing it
+  // again: GameObject::structureStamp() (no parent changed anywhere since)
+  // and the bits of the lossy scale.
+  uint64_t keyStructure_ = 0;
+  uint32_t keyScale_[2] = {};
   // The hook bits of its object's components (TypeDesc::hooks), as of when
   // the object had hookCount_ components.
   size_t hookCount_ = 0;

@@ -40,17 +40,19 @@ void Transform::computeWorld() const {
   worldScale_ = s;
   if (!p) {
     worldPosition_ = localPosition_;
+    knownStamp_ = stamp_;
   } else {
     const Transform& pt = p->transform();
     Vec3 ps = pt.lossyScale();
     Vec2 off = rotated({localPosition_.x * ps.x, localPosition_.y * ps.y}, pt.rotation());
     Vec3 pp = pt.position();
     worldPosition_ = {pp.x + off.x, pp.y + off.y, pp.z + localPosition_.z * ps.z};
+    knownStamp_ = std::max(stamp_, pt.knownStamp_);  // pt is known now
   }
   worldKnown_ = true;
 }
 
-uint64_t Transform::stamp() const {
+uint64_t Transform::chainStamp() const {
   uint64_t s = stamp_;
   for (GameObject* p = owner_->parent(); p; p = p->parent()) s = std::max(s, p->transform().stamp_);
   return s;

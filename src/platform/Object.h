@@ -69,7 +69,8 @@ class Transform {
   GameObject* parent() const;
 
   // Increases on every change of this transform or one of its parents'
-  // placement; systems compare it to notice moves made by the logic.
+  // placement; systems compare it to notice moves made by the logic. A top
+  // object's is its own; below a parent it is the largest along the chain.
   uint64_t stamp() const;
 
  private:
@@ -86,12 +87,16 @@ class Transform {
   mutable float worldRotation_ = 0;
   mutable Vec3 worldScale_{1, 1, 1};
   mutable bool worldKnown_ = false;
+  // stamp() as of the last computeWorld: while the world values are known no
+  // transform along the chain has changed, so it still holds.
+  mutable uint64_t knownStamp_ = 0;
   void touch();
   void forgetWorld();
   void knowWorld() const {
     if (!worldKnown_) computeWorld();
   }
   void computeWorld() const;
+  uint64_t chainStamp() const;
 };
 
 class GameObject {
@@ -189,5 +194,12 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
 };
+
+// Physics asks this of every collider and body at every step; the chain is
+// walked only for a transform whose world values are not known.
+inline uint64_t Transform::stamp() const {
+  if (worldKnown_) return knownStamp_;
+  return owner_->parent_ ? chainStamp() : stamp_;
+}
 
 }  // namespace rf

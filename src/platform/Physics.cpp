@@ -916,7 +916,7 @@ void Physics::attach(Collider& c, Body* owner) {
   }
   buildFixtures(c);
   c.stamp_ = c.transform().stamp();
-  c.key_ = shapeKey(c);
+  noteKey(c, shapeKey(c));
 }
 
 void Physics::detach(Collider& c) {
@@ -983,6 +983,32 @@ uint64_t Physics::shapeKey(const Collider& c) const {
   // must be rebuilt even when its local placement reads the same.
   h.add(static_cast<const void*>(o));
   return h.h;
+}
+
+namespace {
+void scaleBits(const Transform& t, uint32_t (&bits)[2]) {
+  const Vec3 s = t.lossyScale();
+  std::memcpy(&bits[0], &s.x, sizeof bits[0]);
+  std::memcpy(&bits[1], &s.y, sizeof bits[1]);
+}
+}  // namespace
+
+void Physics::noteKey(Collider& c, uint64_t key) {
+  c.key_ = key;
+  c.keyStructure_ = GameObject::structureStamp();
+  scaleBits(c.transform(), c.keyScale_);
+}
+
+// False only when shapeKey(c) must still equal c.key_: no object changed
+// parent since it was computed (so the chain it hashed is the same), the
+// lossy scale has the same bits, and no local placement entered it (the
+// collider sits on its holder's own object or in the static world).
+bool Physics::keyMayDiffer(const Collider& c) const {
+  if (c.keyStructure_ != GameObject::structureStamp()) return true;
+  if (c.body_ && &c.body_->gameObject() != &c.gameObject()) return true;
+  uint32_t bits[2];
+  scaleBits(c.transform(), bits);
+  return bits[0] != c.keyScale_[0] || bits[1] != c.keyScale_[1];
 }
 
 void Physics::applyMass(Body& b) {
@@ -1072,13 +1098,17 @@ void Physics::syncTransforms() {
     const uint64_t s = c->transform().stamp();
     if (s == c->stamp_) continue;
     c->stamp_ = s;
-    if (shapeKey(*c) != c->key_) {
-      // Scaled, moved under its body or given another parent: build it anew
-      // (its owner may have changed too).
-      Body* owner = nearestLiveBody(c->gameObject());
-      detach(*c);
-      attach(*c, owner);
-      continue;
+    if (keyMayDiffer(*c)) {
+      const uint64_t key = shapeKey(*c);
+      if (key != c->key_) {
+        // Scaled, moved under its body or given another parent: build it anew
+        // (its owner may have changed too).
+        Body* owner = nearestLiveBody(c->gameObject());
+        detach(*c);
+        attach(*c, owner);
+        continue;
+      }
+      noteKey(*c, key);
     }
     if (!c->body_) {
       const Transform& t = c->transform();

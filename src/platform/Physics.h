@@ -269,6 +269,8 @@ class Physics : public System {
   void noteFixture(Collider& c, b2Fixture* f);
   void refreshRecords(Collider& c, bool placement);
   uint64_t shapeKey(const Collider& c) const;
+  void noteKey(Collider& c, uint64_t key);  // key: shapeKey(c)
+  bool keyMayDiffer(const Collider& c) const;
   void teleport(Body& b);
   b2Body* groundBody();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -172,3 +173,38 @@ TEST(GetComponentTest, StaysExactWithMoreTypesThanTheTableHolds) {
 }
 
 }  // namespace
+
+// A transform whose world values are known answers its stamp from what it
+// kept; a change anywhere up the chain (a move, a turn, a scale, a new
+// parent) must still show as a larger stamp, the same one a fresh walk gives.
+TEST(TransformStampTest, AKeptStampGrowsWithEveryChangeUpTheChain) {
+  World world;
+  GameObject& top = world.createObject("Top");
+  GameObject& mid = world.createObject("Mid", &top);
+  GameObject& leaf = world.createObject("Leaf", &mid);
+  GameObject& other = world.createObject("Other");
+  const std::vector<std::function<void()>> changes = {
+      [&] { top.transform().setLocalPosition({1, 2, 0}); },
+      [&] { top.transform().setLocalScale({2, 2, 1}); },
+      [&] { mid.transform().setLocalRotation(30); },
+      [&] { mid.setParent(&other); },
+      [&] { other.transform().setLocalPosition({3, 0, 0}); },
+      [&] { mid.setParent(nullptr, false); },
+      [&] { leaf.transform().setLocalPosition({0, 1, 0}); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    leaf.transform().position();  // kept from here on
+    const uint64_t before = leaf.transform().stamp();
+    EXPECT_EQ(leaf.transform().stamp(), before) << "change " << i;
+    changes[i]();
+    const uint64_t walked = leaf.transform().stamp();
+    EXPECT_GT(walked, before) << "change " << i;
+    leaf.transform().position();
+    EXPECT_EQ(leaf.transform().stamp(), walked) << "change " << i;
+  }
+  top.transform().position();
+  leaf.transform().position();
+  const uint64_t kept = leaf.transform().stamp();
+  other.transform().setLocalPosition({9, 9, 0});  // no longer above the leaf
+  EXPECT_EQ(leaf.transform().stamp(), kept);
+}

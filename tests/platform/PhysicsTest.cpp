@@ -787,6 +787,60 @@ TEST_F(PhysicsTest, TransformsAndBodiesFollowEachOther) {
   EXPECT_EQ(takeJournal(), Calls{"Area: enter Mover"}) << "40 m to each side now reaches the body";
 }
 
+// A move alone only teleports a collider; a change of scale or of parent
+// above it made in the same step must still reach its shape and its owner.
+TEST_F(PhysicsTest, AMovedColliderFollowsAScaleOrParentChangeMadeWithTheMove) {
+  GameObject& holder = object("Holder", {0, 0});
+  GameObject& piece = object("Piece", {4, 0}, 1, &holder);
+  const BoxCollider& shape = box(piece, {1, 1});
+  GameObject& carrier = object("Carrier", {10, 0});
+  Body& carried = body(carrier, Kind::Kinematic);
+  GameObject& pusher = object("Pusher", {-3, 0});  // a moving body keeps the steps busy
+  body(pusher, Kind::Kinematic).setVelocity({1, 0});
+  auto nearEdge = [&] { return raycast({0, 0}, {1, 0}, 20, 1u << 1).distance; };
+  step();
+  ASSERT_NEAR(nearEdge(), 3.5f, 1e-4f);
+
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    Vec2 to;  // where the piece is then moved
+    float edge;
+    const Body* owner;
+  };
+  const Case cases[] = {
+      {"its parent scaled",
+       [&] {
+         holder.transform().setLocalScale({2, 2, 1});
+       },
+       {5, 0},
+       4,
+       nullptr},
+      {"moved under a body", [&] { piece.setParent(&carrier); }, {6, 0}, 5.5f, &carried},
+      {"itself scaled under the body",
+       [&] {
+         piece.transform().setLocalScale({3, 3, 1});
+       },
+       {7, 0},
+       5.5f,
+       &carried},
+      {"back to a top object", [&] { piece.setParent(nullptr); }, {8, 0}, 6.5f, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    piece.transform().translate({0, 1, 0});  // a plain move first, seen alone
+    step();
+    piece.transform().translate({0, -1, 0});
+    step();
+    c.apply();
+    piece.transform().setPosition({c.to.x, c.to.y, 0});
+    step();
+    EXPECT_NEAR(nearEdge(), c.edge, 1e-4f);
+    EXPECT_EQ(shape.attachedBody(), c.owner);
+    EXPECT_TRUE(world.system<Physics>()->proxyRecordsHold());
+  }
+}
+
 TEST_F(PhysicsTest, SteadyRunningWithContactsDoesNotAllocate) {
   // A runner over leapfrogging tiles through coins that leapfrog too, with an
   // area following it: pairs begin, stay and end all the time.
