@@ -27,9 +27,4 @@ void HandleTable::release(HandleId id) {
   --live_;
 }
 
-HandleTable& handles() {
-  static HandleTable table;
-  return table;
-}
-
 }  // namespace rf

@@ -41,6 +41,10 @@ class HandleTable {
 };
 
 // The table shared by objects and components. Only the logic thread uses it.
-HandleTable& handles();
+// Made at its first use; inline, since it is asked on every Ref dereference.
+inline HandleTable& handles() {
+  static HandleTable table;
+  return table;
+}
 
 }  // namespace rf
