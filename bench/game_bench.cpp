@@ -32,6 +32,9 @@
 //     RUNFIRE_TRACE_ALLOCS=1 the second play counts, and so traces, only the
 //     steady frames that allocated in the first: the call stacks printed are
 //     those of the steady allocations);
+//   - draw_items_at_most: the most draw items (world and UI) a headless
+//     frame built, the goal being 0, beside hit_targets, the UI hit targets
+//     of the last frame (what pointer, focus and keys still need);
 //   - speed_min, speed_max (PlayerController::SpeedGlobal), flight_share
 //     (frames in flight), dead_share (frames after a death).
 // The machine may be shared: ratios inside one run hold, absolute times vary.
@@ -82,7 +85,7 @@ struct Play {
   std::vector<char> steadyAllocated;  // per measured frame
   float speedMin = 1e9f, speedMax = 0;
   long flying = 0, dead = 0;
-  size_t objectsLive = 0;
+  size_t objectsLive = 0, drawItems = 0, hitTargets = 0;
 };
 
 // Plays seed 3 from its start, measuring kFrames frames from frame `from`.
@@ -93,7 +96,8 @@ bool play(const rf::Options& options, int from, Play& out, std::string& error,
   rf::Session session(options);
   if (!session.start("Jogo", 3, error)) return false;
   rf::World& world = session.world();
-  world.system<rf::DrawSystem>()->setBuildsItems(false);  // as the headless program does
+  rf::DrawSystem& draw = *world.system<rf::DrawSystem>();
+  draw.setBuildsItems(false);  // as the headless program does
   rf::Bot bot;
   std::vector<rf::ScriptAction> actions;
   rf::Physics::StepClock step;
@@ -132,6 +136,7 @@ bool play(const rf::Options& options, int from, Play& out, std::string& error,
       out.steadyAllocated.back() = gAllocs != 0;
       ++out.steadyFrames;
     }
+    out.drawItems = std::max(out.drawItems, draw.drawList().items().size());
     out.speedMin = std::min(out.speedMin, PlayerController::SpeedGlobal);
     out.speedMax = std::max(out.speedMax, PlayerController::SpeedGlobal);
     const rf::GameObject* player = world.findObject("Player");
@@ -143,6 +148,7 @@ bool play(const rf::Options& options, int from, Play& out, std::string& error,
   rf::Physics::of(world).measureSteps(nullptr);
   out.stepTotal = step.seconds - stepAtStart;
   out.objectsLive = world.liveObjectCount();
+  out.hitTargets = draw.hitTargets().size();
   session.finish();
   return true;
 }
@@ -232,6 +238,8 @@ void measureStretch(benchmark::State& state, int from) {
     state.counters["speed_max"] = first.speedMax;
     state.counters["flight_share"] = first.flying / n;
     state.counters["dead_share"] = first.dead / n;
+    state.counters["draw_items_at_most"] = static_cast<double>(first.drawItems);
+    state.counters["hit_targets"] = static_cast<double>(first.hitTargets);
     state.counters["objects_live"] = static_cast<double>(first.objectsLive);
   }
 }
