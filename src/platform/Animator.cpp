@@ -185,6 +185,8 @@ void Animator::enterState(int state) {
 }
 
 void Animator::onCreate() {
+  if (!system_) system_ = gameObject().world().system<AnimationSystem>();
+  if (system_) system_->made();
   if (asset_ || controller.empty()) return;
   std::string error;
   const AnimatorController* c = AnimatorController::load(gameObject().world(), controller.value, error);
@@ -198,6 +200,10 @@ void Animator::onActivate() {
   if (!system_) system_ = gameObject().world().system<AnimationSystem>();
   if (system_) system_->add(*this);
   bind();
+}
+
+void Animator::onDestroy() {
+  if (system_) system_->gone();
 }
 
 void Animator::onDeactivate() {
@@ -510,6 +516,13 @@ void AnimationSystem::add(Animator& a) {
   if (a.slot_ >= 0) return;
   a.slot_ = static_cast<int>(live_.size());
   live_.push_back(&a);
+}
+
+void AnimationSystem::made() {
+  ++made_;
+  // Holes of this frame may stand beside re-added animators until the next
+  // compaction: a little room beyond the count, and twice the capacity when it grows.
+  if (live_.capacity() < made_ + 8) live_.reserve(std::max(2 * live_.capacity(), made_ + 8));
 }
 
 void AnimationSystem::remove(Animator& a) {

@@ -261,6 +261,7 @@ class Animator : public Component {
   bool play(std::string_view stateName);
 
   void onCreate() override;
+  void onDestroy() override;
   void onActivate() override;
   void onDeactivate() override;
   ~Animator() override;
@@ -333,8 +334,14 @@ class AnimationSystem : public System {
   void add(Animator& a);
   void remove(Animator& a);
   void compact();
+  // Room is made when an animator is created (a frame that makes things
+  // anyway), for every animator created and not yet destroyed, so that
+  // switching animators on never grows the list.
+  void made();
+  void gone() { --made_; }
 
   std::vector<Animator*> live_;
+  size_t made_ = 0;
   size_t holes_ = 0;
   int iterating_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/Describe.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "support/AllocationCounter.h"
 
 using namespace rf;
 
@@ -425,6 +426,23 @@ TEST_F(AnimatorTest, ATrackWhoseChildIsDestroyedIsSkippedAndTheOthersGoOn) {
   EXPECT_TRUE(light.activeSelf());
   EXPECT_FALSE(visual.visible);
   EXPECT_FLOAT_EQ(visual.tint.r, 0.75f);
+}
+
+// Animators made one at a time and switched off, then switched on together
+// (panels, pooled copies): room in the list of live animators was made when
+// each was created, so the switch-on and the frame after allocate nothing.
+TEST_F(AnimatorTest, SwitchingOnAnimatorsMadeEarlierAllocatesNothing) {
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 40; ++i) {
+    Animator& a = animated("triggers");
+    objects.push_back(&a.gameObject());
+    a.gameObject().setActive(false);
+    frames(1);
+  }
+  rftest::AllocationCounter allocations;
+  for (GameObject* o : objects) o->setActive(true);
+  frames(1);
+  EXPECT_EQ(allocations.count(), 0);
 }
 
 TEST_F(AnimatorTest, AColliderTrackSwitchesTheCollidersOfItsTarget) {
