@@ -218,21 +218,17 @@ void ObjectIndex::remove(GameObject& o) {
   }
 }
 
-void ObjectIndex::renamed(GameObject& o, const std::string&) {
+void ObjectIndex::refile(GameObject& o, int which, NameIndex& index, const std::string& key) {
   Slot& s = slots_[o.handleId().index];
-  Bucket& old = *s.lists[0];
-  punch(old.items, old.holes, s.place[0], &o);
-  recount(s, 0, byName_, o.name());
-  pushObject(*s.lists[0], o, s);
+  Bucket& old = *s.lists[which];
+  punch(old.items, old.holes, s.place[which], &o);
+  recount(s, which, index, key);
+  pushObject(*s.lists[which], o, s);
 }
 
-void ObjectIndex::retagged(GameObject& o, const std::string&) {
-  Slot& s = slots_[o.handleId().index];
-  Bucket& old = *s.lists[1];
-  punch(old.items, old.holes, s.place[1], &o);
-  recount(s, 1, byTag_, o.tag());
-  pushObject(*s.lists[1], o, s);
-}
+void ObjectIndex::renamed(GameObject& o, const std::string&) { refile(o, 0, byName_, o.name()); }
+
+void ObjectIndex::retagged(GameObject& o, const std::string&) { refile(o, 1, byTag_, o.tag()); }
 
 // ---------------------------------------------------------------- holes
 

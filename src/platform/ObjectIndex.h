@@ -116,6 +116,8 @@ class ObjectIndex {
   Bucket& resolve(Bucket* cached, NameIndex& index, int which, const std::string& key);
   void count(Slot& s, Bucket& name, Bucket& tag);
   void recount(Slot& s, int which, NameIndex& index, const std::string& key);
+  // An indexed object moved from its name's (0) or tag's (1) list to key's.
+  void refile(GameObject& o, int which, NameIndex& index, const std::string& key);
   // A source's slot, its lists looked up (not counted, unless it is a
   // counted object of the scene itself).
   Slot& sourceSlot(const GameObject& source);

@@ -102,13 +102,33 @@ void RoutineScheduler::resume(uint32_t index, uint64_t seq) {
   settle(index, seq);
 }
 
+bool RoutineScheduler::finishIfOver(uint32_t index) {
+  const Hot& s = hot_[index];
+  if (!s.h.done() && !(s.flags & kStopRequested)) return false;
+  finish(index);
+  return true;
+}
+
+void RoutineScheduler::fileOutsideTheList(const WaitRequest& wait, const Waiter& w) {
+  switch (wait.kind) {
+    case WaitKind::GameSeconds:
+      pushTimed(gameTimers_, time_.time + wait.value, w);
+      break;
+    case WaitKind::RealSeconds:
+      pushTimed(realTimers_, time_.realTime + wait.value, w);
+      break;
+    case WaitKind::EndOfFrame:
+      endOfFrame_.push_back({time_.frameCount + (endOfFramePass_ ? 1 : 0), w});
+      break;
+    default:
+      break;
+  }
+}
+
 void RoutineScheduler::settle(uint32_t index, uint64_t seq) {
   const WaitRequest wait = tRequestedWait;
+  if (finishIfOver(index)) return;
   Hot& s = hot_[index];
-  if (s.h.done() || (s.flags & kStopRequested)) {
-    finish(index);
-    return;
-  }
   const WaitKind kind = wait.kind;
   s.kind = kind;
   const Waiter w{seq, index, s.generation};
@@ -123,14 +143,8 @@ void RoutineScheduler::settle(uint32_t index, uint64_t seq) {
     case WaitKind::None:
       incoming_.push_back({w, 0});
       break;
-    case WaitKind::GameSeconds:
-      pushTimed(gameTimers_, time_.time + wait.value, w);
-      break;
-    case WaitKind::RealSeconds:
-      pushTimed(realTimers_, time_.realTime + wait.value, w);
-      break;
-    case WaitKind::EndOfFrame:
-      endOfFrame_.push_back({time_.frameCount + (endOfFramePass_ ? 1 : 0), w});
+    default:
+      fileOutsideTheList(wait, w);
       break;
   }
 }
@@ -140,11 +154,8 @@ void RoutineScheduler::settle(uint32_t index, uint64_t seq) {
 void RoutineScheduler::settleListed(size_t at) {
   const WaitRequest wait = tRequestedWait;
   const uint32_t index = listedOrder_[at].index;
+  if (finishIfOver(index)) return;
   Hot& s = hot_[index];
-  if (s.h.done() || (s.flags & kStopRequested)) {
-    finish(index);
-    return;
-  }
   const WaitKind kind = wait.kind;
   s.kind = kind;
   Listed& e = listed_[at];
@@ -165,13 +176,7 @@ void RoutineScheduler::settleListed(size_t at) {
   e.due = kDropped;
   listedDropped_ = true;
   cold_[index].listed = kNotListed;
-  const Waiter w{listedOrder_[at].seq, index, s.generation};
-  if (kind == WaitKind::GameSeconds)
-    pushTimed(gameTimers_, time_.time + wait.value, w);
-  else if (kind == WaitKind::RealSeconds)
-    pushTimed(realTimers_, time_.realTime + wait.value, w);
-  else
-    endOfFrame_.push_back({time_.frameCount, w});
+  fileOutsideTheList(wait, {listedOrder_[at].seq, index, s.generation});
 }
 
 void RoutineScheduler::finish(uint32_t index) {

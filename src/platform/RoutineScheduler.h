@@ -144,6 +144,10 @@ class RoutineScheduler {
   };
 
   void resume(uint32_t index, uint64_t seq);
+  // Ends the routine if it returned or was stopped while it ran.
+  bool finishIfOver(uint32_t index);
+  // Files a wait for game or real seconds or for the end of the frame.
+  void fileOutsideTheList(const WaitRequest& wait, const Waiter& w);
   void settle(uint32_t index, uint64_t seq);
   void settleListed(size_t at);
   void runListed(size_t begin, size_t end);
