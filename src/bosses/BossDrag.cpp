@@ -17,10 +17,6 @@
 
 RF_COMPONENT(BossDrag)
 
-int BossDrag::enfrentados = 0;
-int BossDrag::vencidos = 0;
-RF_RUN_VALUE(BossDrag, enfrentados)
-RF_RUN_VALUE(BossDrag, vencidos)
 
 namespace {
 

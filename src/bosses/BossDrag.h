@@ -67,6 +67,7 @@
 
 #include <vector>
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Drawing.h"
@@ -81,14 +82,11 @@ template <class T>
 class TypeBuilder;
 }
 
-class BossDrag : public rf::Component {
+class BossDrag : public rf::Component, public run::BossDrag {
  public:
   static void describe(rf::TypeBuilder<BossDrag>& d);
 
-  // Dragons that arrived and that were beaten since the program started
-  // (shown in run reports).
-  static int enfrentados;
-  static int vencidos;
+  // Run state (enfrentados, vencidos): run::BossDrag.
 
   rf::Ref<rf::Animator> animDrag;           // scene: the attack controller, flag "Abrir"
   rf::Ref<rf::Animator> animCam;            // the camera rig's, found at creation: flag "Tremer"

@@ -17,8 +17,6 @@
 
 RF_COMPONENT(InimigoRobo)
 
-int InimigoRobo::derrotados = 0;
-RF_RUN_VALUE(InimigoRobo, derrotados)
 
 namespace {
 

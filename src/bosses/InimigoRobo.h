@@ -59,6 +59,7 @@
 
 #include <vector>
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Drawing.h"
@@ -72,12 +73,11 @@ template <class T>
 class TypeBuilder;
 }
 
-class InimigoRobo : public rf::Component {
+class InimigoRobo : public rf::Component, public run::InimigoRobo {
  public:
   static void describe(rf::TypeBuilder<InimigoRobo>& d);
 
-  // Robots beaten since the program started (shown in run reports).
-  static int derrotados;
+  // Run state (derrotados): run::InimigoRobo.
 
   rf::Ref<rf::Animator> animPlayer;   // the character's: "Dead" and "Fumaca" read
   rf::Ref<rf::Animator> anim;         // the robot's own: flag "Dead" (trigger "Atirar" if it has one)

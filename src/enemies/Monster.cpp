@@ -17,8 +17,6 @@
 
 RF_COMPONENT(Monster)
 
-int Monster::mortos = 0;
-RF_RUN_VALUE(Monster, mortos)
 
 namespace {
 

@@ -36,6 +36,7 @@
 // skipped; the life and experience arithmetic never depends on them. Without
 // an animator the monster remembers its death itself.
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Component.h"
@@ -50,10 +51,9 @@ template <class T>
 class TypeBuilder;
 }
 
-class Monster : public rf::Component {
+class Monster : public rf::Component, public run::Monster {
  public:
-  // Monsters that died since the program started (shown in run reports).
-  static int mortos;
+  // Run state (mortos): run::Monster.
 
   // ---- scene data (MaxBarra excepted) ----
   rf::Ref<rf::Animator> anim;       // the monster's own: flags "Run", "Dead"; trigger "Hit" if it has one

@@ -12,12 +12,8 @@
 #include "platform/World.h"
 #include "run/PlayerController.h"
 
-bool SpawnCenario::BossActive = false;
-bool SpawnCenario::chaveBoss = false;
 
 RF_COMPONENT(SpawnCenario)
-RF_RUN_VALUE(SpawnCenario, BossActive)
-RF_RUN_VALUE(SpawnCenario, chaveBoss)
 
 namespace {
 // The arena is moved in this far ahead of the reference point.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "level/Fila.h"
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
@@ -38,7 +39,7 @@ template <class T>
 class TypeBuilder;
 }
 
-class SpawnCenario : public rf::Component {
+class SpawnCenario : public rf::Component, public run::SpawnCenario {
  public:
   static void describe(rf::TypeBuilder<SpawnCenario>& d);
 
@@ -69,9 +70,7 @@ class SpawnCenario : public rf::Component {
   std::vector<int> numerosJaSorteados;  // numbers already drawn in the current permutation
   rf::Vec3 vec;                         // the last position computed for a placement
 
-  // Run state (listed as SpawnCenario.BossActive / SpawnCenario.chaveBoss).
-  static bool BossActive;  // a boss fight runs: no ground segments
-  static bool chaveBoss;   // move the arena in at the next ground placement
+  // Run state (BossActive, chaveBoss): run::SpawnCenario.
 
   // Places the next segment, or the arena, as the run state asks. Does
   // nothing while PlayerController::SpeedGlobal is not above 0. At most one

@@ -1,8 +1,8 @@
 #pragma once
 // The run's shared values, listed by name ("PlayerController.SpeedGlobal")
-// for reports, checksums of recorded runs and tests. The values themselves
-// stay static members of the classes that own them; each owner lists its
-// values once with RF_RUN_VALUE in its .cpp.
+// for reports, checksums of recorded runs and tests. The values live where
+// the game keeps them (static members); the game lists each one once with
+// RF_RUN_VALUE.
 
 #include <cstdint>
 #include <string>

@@ -12,15 +12,7 @@
 
 RF_COMPONENT(ControlarGUI)
 
-float ControlarGUI::xp = 0;
-int ControlarGUI::nivel = 0;
-bool ControlarGUI::travarXp = false;
-float ControlarGUI::time = 0;
 
-RF_RUN_VALUE(ControlarGUI, xp)
-RF_RUN_VALUE(ControlarGUI, nivel)
-RF_RUN_VALUE(ControlarGUI, travarXp)
-RF_RUN_VALUE(ControlarGUI, time)
 
 namespace {
 constexpr float kXpPorNivel = 1000;

@@ -22,6 +22,7 @@
 
 #include <vector>
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
@@ -33,13 +34,9 @@ template <class T>
 class TypeBuilder;
 }
 
-class ControlarGUI : public rf::Component {
+class ControlarGUI : public rf::Component, public run::ControlarGUI {
  public:
-  // ---- run state ----
-  static float xp;       // experience towards the next level
-  static int nivel;      // current level, 1 at the start of a run
-  static bool travarXp;  // experience locked while a boss fight runs
-  static float time;     // the run's distance
+  // Run state (xp, nivel, travarXp, time): run::ControlarGUI.
 
   // ---- scene data ----
   rf::Ref<rf::Animator> animGui;     // the display's controller: flags "Nave", "Fim"

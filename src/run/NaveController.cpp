@@ -13,19 +13,7 @@
 
 RF_COMPONENT(NaveController)
 
-bool NaveController::acabouNave = false;
-bool NaveController::desButon = false;
-int NaveController::Comandos = 0;
-int NaveController::voos = 0;
-int NaveController::perdas = 0;
-int NaveController::lasers = 0;
 
-RF_RUN_VALUE(NaveController, acabouNave)
-RF_RUN_VALUE(NaveController, desButon)
-RF_RUN_VALUE(NaveController, Comandos)
-RF_RUN_VALUE(NaveController, voos)
-RF_RUN_VALUE(NaveController, perdas)
-RF_RUN_VALUE(NaveController, lasers)
 
 namespace {
 constexpr float kClimbSpeed = 15;

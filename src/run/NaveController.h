@@ -25,6 +25,7 @@
 // label, sprite, motor) are skipped; without `Rgb` the ship does not steer;
 // without `ScriptPlayer` the ship's destruction does not land the runner.
 
+#include "game/RunValues.h"
 #include "platform/Body.h"
 #include "platform/Component.h"
 #include "platform/Drawing.h"
@@ -41,17 +42,9 @@ class TypeBuilder;
 
 class PlayerController;
 
-class NaveController : public rf::Component {
+class NaveController : public rf::Component, public run::NaveController {
  public:
-  // Run state, process-wide.
-  static bool acabouNave;  // the ship has been destroyed and the current flight is over
-  static bool desButon;    // the ship's controls are enabled (the initial climb is done)
-  static int Comandos;     // steering: 0 hold height, 1 down, 2 up; other values change nothing
-  // Counts since the program started, for run reports: flights begun (by the
-  // runner's flight start), ships destroyed, laser power-ups taken.
-  static int voos;
-  static int perdas;
-  static int lasers;
+  // Run state (acabouNave, desButon, Comandos, voos, ...): run::NaveController.
 
   // ---- scene data ----
   float speed = 0;                         // vertical steering speed, units per second

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "game/StoredKeys.h"
@@ -10,7 +9,6 @@
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Physics.h"
-#include "platform/RunState.h"
 #include "platform/World.h"
 #include "run/Audio.h"
 #include "run/HitRecord.h"
@@ -18,28 +16,8 @@
 
 RF_COMPONENT(PlayerController)
 
-bool PlayerController::isGround = false;
-int PlayerController::layer = 0;
-float PlayerController::SpeedGlobal = 0;
-bool PlayerController::inicio = false;
-int PlayerController::coins = 0;
-float PlayerController::Life = 0;
-float PlayerController::lifeAcaba = 0;
-float PlayerController::maxBarra = 0;
 rf::Ref<rf::Sprite> PlayerController::sprite;
-bool PlayerController::invuneravel = false;
-bool PlayerController::c = false;
 
-RF_RUN_VALUE(PlayerController, isGround)
-RF_RUN_VALUE(PlayerController, layer)
-RF_RUN_VALUE(PlayerController, SpeedGlobal)
-RF_RUN_VALUE(PlayerController, inicio)
-RF_RUN_VALUE(PlayerController, coins)
-RF_RUN_VALUE(PlayerController, Life)
-RF_RUN_VALUE(PlayerController, lifeAcaba)
-RF_RUN_VALUE(PlayerController, maxBarra)
-RF_RUN_VALUE(PlayerController, invuneravel)
-RF_RUN_VALUE(PlayerController, c)
 
 namespace {
 
@@ -57,15 +35,6 @@ constexpr int kFlying = 13;
 constexpr float kBandBottom = 6.5f;
 constexpr float kBandTop = 15.14f;
 constexpr double kLandingWait = 1;
-
-// The streamer's boss switches, owned by the level folder above this one and
-// reached through their run-state listing. Null when nothing lists them.
-bool* chaveDoStreamer(std::string_view nome) {
-  for (const rf::RunValue& v : rf::RunState::all())
-    if (v.name == nome)
-      if (bool* const* b = std::get_if<bool*>(&v.target)) return *b;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -254,9 +223,7 @@ void PlayerController::acabouNave() {
   Anim->setBool("Fumaca", false);
   startRoutine(Des());
   gameObject().setLayer(kRunner);
-  bool* bossActive = chaveDoStreamer("SpawnCenario.BossActive");
-  if (bossActive && *bossActive)
-    if (bool* chave = chaveDoStreamer("SpawnCenario.chaveBoss")) *chave = true;
+  if (run::SpawnCenario::BossActive) run::SpawnCenario::chaveBoss = true;
   PlayerRgb->setVelocity({0, 0});
   PlayerRgb->setRotation(0);
   transform().setRotation(0);

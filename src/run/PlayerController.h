@@ -35,6 +35,7 @@
 // for a running segment unless one has been placed meanwhile. The streamer
 // and its boss switches belong to a higher folder: they are reached by name.
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Component.h"
@@ -50,20 +51,11 @@ template <class T>
 class TypeBuilder;
 }
 
-class PlayerController : public rf::Component {
+class PlayerController : public rf::Component, public run::PlayerController {
  public:
-  // ---- run state ----
-  static bool isGround;               // standing on a row
-  static int layer;                   // layer of the row last stood on (9, 10, 11 or 14)
-  static float SpeedGlobal;           // running speed, world units per second; 0: the run does not move
-  static bool inicio;                 // created, not yet begun: jumps (and shots) are refused
-  static int coins;                   // coins of this run
-  static float Life;                  // maximum life of this run
-  static float lifeAcaba;             // current life, 0 .. Life
-  static float maxBarra;              // full horizontal scale of the life bar
+  // Run state (SpeedGlobal, Life, coins, ...): run::PlayerController. The
+  // runner's sprite is shared too, with the blink of every hit.
   static rf::Ref<rf::Sprite> sprite;  // hidden and shown by the blink
-  static bool invuneravel;            // invulnerable (blinking, or after a revive)
-  static bool c;                      // pending blink request, acted on while invuneravel is set
 
   // ---- scene data ----
   rf::Ref<rf::Animator> Anim;      // the character's controller: "Dead", "Fumaca", "Jump", ...

@@ -11,8 +11,6 @@
 
 RF_COMPONENT(LaserBeam)
 
-bool LaserBeam::laserOn = false;
-RF_RUN_VALUE(LaserBeam, laserOn)
 
 namespace {
 constexpr float kReach = 13.1f;

@@ -25,6 +25,7 @@
 // itself, so a laser cut short (its lifetime, the landing, a scene change)
 // never leaves the ship's gun refused.
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Drawing.h"
@@ -37,10 +38,9 @@ template <class T>
 class TypeBuilder;
 }
 
-class LaserBeam : public rf::Component {
+class LaserBeam : public rf::Component, public run::LaserBeam {
  public:
-  // Run state, process-wide: the beam is firing.
-  static bool laserOn;
+  // Run state (laserOn): run::LaserBeam.
 
   // ---- scene data ----
   rf::Ref<rf::GameObject> rayBeginPos;       // origin of the ray and first point of the beam

@@ -18,10 +18,8 @@ std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionBala>
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kBulletInimigo>
     SpawnBulletController::bulletInimigoRobô;
 int SpawnBulletController::conteExplosion = 0;
-bool SpawnBulletController::travar = false;
 
 RF_COMPONENT(SpawnBulletController)
-RF_RUN_VALUE(SpawnBulletController, travar)
 
 void SpawnBulletController::describe(rf::TypeBuilder<SpawnBulletController>& d) {
   d.field("BolaFogo", &SpawnBulletController::BolaFogo);

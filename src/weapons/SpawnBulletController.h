@@ -50,6 +50,7 @@
 #include <array>
 #include <vector>
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Names.h"
@@ -61,7 +62,7 @@ template <class T>
 class TypeBuilder;
 }
 
-class SpawnBulletController : public rf::Component {
+class SpawnBulletController : public rf::Component, public run::SpawnBulletController {
  public:
   static void describe(rf::TypeBuilder<SpawnBulletController>& d);
 
@@ -94,8 +95,8 @@ class SpawnBulletController : public rf::Component {
   rf::ClipName soundShoot;            // played once per shot
   rf::Ref<rf::GameObject> raioBala;   // muzzle flash, switched off and on at each shot
 
-  // All player guns are locked (a boss's entrance); false at creation.
-  static bool travar;
+  // Run state (travar, all player guns locked; false at creation):
+  // run::SpawnBulletController.
 
   // ---- the gun's state ----
   bool contagemSuper = false;  // the charge is complete: the next shot is a super bullet
