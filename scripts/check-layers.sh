@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks which source folder includes which.
+# Checks which source folder includes which, and what the code reaches by name.
 #   scripts/check-layers.sh [SRC_DIR [CONVENTIONS_MD]]
 # Defaults: the tree's src/ and docs/CONVENTIONS.md. The folders and what each
 # may include come from the table under "Which folder may include which" in
@@ -7,7 +7,11 @@
 # include; "X and everything it may include" adds X's row; "everything" allows
 # every folder. A folder always includes itself. Only src/platform/sdl may
 # include SDL headers. A source folder the table does not name is an error too,
-# so a new folder gets its row before its first file.
+# so a new folder gets its row before its first file. Calls by type name
+# (rf::callOperation(obj, "Type", ...), TypeRegistry::instance().find("Type"))
+# obey the table as an include of the type's folder would (a type's folder is
+# where its RF_COMPONENT stands), and every object name passed to findObject
+# must have a row in the page's object table.
 # Prints one line per fault (file:line: what) and exits 1 if there is any.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +27,7 @@ src="$(cd "$src" && pwd)"
 known=()
 
 declare -A allowed=()  # folder -> " a b c " (folders it may include)
+declare -A objects=()  # object name -> 1, from the object table
 declare -a folders=()
 in_table=0
 while IFS= read -r line; do
@@ -31,6 +36,11 @@ while IFS= read -r line; do
     "## "*) in_table=0; continue ;;
   esac
   [ "$in_table" = 1 ] || continue
+  if [[ "$line" == '| "'* ]]; then
+    IFS='|' read -r _ cell1 _ <<<"$line"
+    while IFS= read -r name; do objects[$name]=1; done < <(grep -o '"[^"]*"' <<<"$cell1" | tr -d '"')
+    continue
+  fi
   [[ "$line" == "| \`src/"* ]] || continue
   IFS='|' read -r _ cell1 cell2 _ <<<"$line"
   folder="$(grep -o '`src/[^`]*`' <<<"$cell1" | head -1 | tr -d '`')"
@@ -68,6 +78,14 @@ folder_of() {
   done
   printf '%s' "$best"
 }
+
+# The folder of every component type: where its RF_COMPONENT stands.
+declare -A type_folder=()
+while IFS=: read -r file _ text; do
+  [[ "$text" =~ RF_COMPONENT\(([^\)]+)\) ]] || continue
+  rel="${file#"$src"/}"
+  type_folder[${BASH_REMATCH[1]}]="$(folder_of "$(dirname "$rel")")"
+done < <(grep -rn --include='*.cpp' '^RF_COMPONENT(' "$src" || true)
 
 faults=()
 used_known=()
@@ -114,6 +132,21 @@ while IFS= read -r -d '' file; do
     [[ "$may" == *" * "* || "$may" == *" $target "* ]] && continue
     report "$shown" "$num" "$target" "src/$own may not include src/$target ($path)"
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file" || true)
+  [ "$own" = platform ] && continue  # the engine names only its own types and the data's
+  while IFS=: read -r num text; do
+    if [[ "$text" =~ findObject\(\"([^\"]*)\"\) ]]; then
+      name="${BASH_REMATCH[1]}"
+      [ -n "${objects[$name]+x}" ] ||
+        report "$shown" "$num" "object $name" "the object \"$name\" is looked up by name but has no row in the object table of $(basename "$doc")"
+    fi
+    if [[ "$text" =~ (callOperation\([^,]*,[[:space:]]*|TypeRegistry::instance\(\)\.find\()\"([^\"]*)\" ]]; then
+      type="${BASH_REMATCH[2]}"
+      target="${type_folder[$type]:-platform}"
+      [ "$target" = "$own" ] && continue
+      [[ "$may" == *" * "* || "$may" == *" $target "* ]] && continue
+      report "$shown" "$num" "$target" "src/$own may not call src/$target by name (type $type)"
+    fi
+  done < <(grep -nE 'findObject\("|callOperation\(|TypeRegistry::instance\(\)\.find\("' "$file" || true)
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.inl' \) -print0 | sort -z)
 
 for k in "${known[@]+"${known[@]}"}"; do

@@ -3,20 +3,19 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "level/AspectCamera.h"
 #include "platform/SettingsStore.h"
-#include "platform/TypeInfo.h"
 #include "platform/World.h"
+#include "progress/ControlarGUI.h"
 
 namespace rf {
 
 namespace {
 
 bool callGamePause(World& w) {
-  const TypeDesc* type = TypeRegistry::instance().find("ControlarGUI");
-  Component* c = type ? w.findComponent(*type) : nullptr;
-  const OpDesc* op = c ? c->type().op("Pause") : nullptr;
-  if (!op || op->arg != ArgKind::None) return false;
-  op->call(*c, OpArg{});
+  ControlarGUI* gui = w.findComponent<ControlarGUI>();
+  if (!gui) return false;
+  gui->Pause();
   return true;
 }
 
@@ -48,13 +47,10 @@ void FocusPause::onWindowEvents(Session& session, bool focusLost, bool focusGain
 
 void refitCameras(World& w) {
   static std::vector<GameObject*> cameras;
-  const TypeDesc* type = TypeRegistry::instance().find("AspectCamera");
-  const OpDesc* op = type ? type->op("RescaleCamera") : nullptr;
-  if (!op || op->arg != ArgKind::None) return;
   cameras.clear();
   w.findObjectsWithTag("MainCamera", cameras);
   for (GameObject* c : cameras)
-    if (Component* fit = c->getComponent(*type)) op->call(*fit, OpArg{});
+    if (auto* fit = c->getComponent<AspectCamera>()) fit->RescaleCamera();
 }
 
 }  // namespace rf

@@ -25,7 +25,7 @@ class FocusPause {
 };
 
 // The picture changed size: every main camera that fits itself to the screen
-// (the game's AspectCamera, found by name) fits again, so a 16:9 window made
+// (carrying the game's AspectCamera) fits again, so a 16:9 window made
 // 4:3 or 21:9 gets its bars at once instead of a stretched picture.
 void refitCameras(World& w);
 

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "bosses/LimpezaBoss.h"
+#include "game/RunValues.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
+#include "level/SpawnCenario.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Log.h"
@@ -16,7 +18,6 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(BossDrag)
-
 
 namespace {
 
@@ -138,7 +139,7 @@ rf::Routine BossDrag::Rugir() {
   comecar = false;
   startRoutine(BrilhoDourado());
   invuneravel = true;
-  SpawnBulletController::travar = true;
+  run::SpawnBulletController::travar = true;
   co_await rf::waitSeconds(2);
   if (animDrag) animDrag->setBool("Abrir", true);
   if (play) play->playOneShot(rugir);
@@ -152,7 +153,7 @@ rf::Routine BossDrag::Rugir() {
   const float y = player ? player->transform().position().y : transy;
   transy = voando() ? y : alturaRugido(y);
   comecar = true;
-  SpawnBulletController::travar = false;
+  run::SpawnBulletController::travar = false;
   invuneravel = false;
   startRoutine(Disparar());
   if (LimpezaBoss::semSegmentos()) LimpezaBoss::moverArena();
@@ -308,7 +309,7 @@ void BossDrag::dano(float d, rf::GameObject* bala) {
   }
   LimpezaBoss::ganharXp(GanhoXp, ganhoXp.get(),
                         instXp ? instXp->transform().position() : transform().position());
-  if (LimpezaBoss::semSegmentos()) LimpezaBoss::pedirSegmento();
+  if (LimpezaBoss::semSegmentos()) SpawnCenario::requestPlacement();
 }
 
 void BossDrag::fase(float r, bool laser) {
@@ -340,7 +341,7 @@ void BossDrag::Destruir() {
   const bool vazio = LimpezaBoss::semSegmentos();
   if (animCam) animCam->setBool("Tremer", false);
   stopAllRoutines();
-  if (vazio) LimpezaBoss::pedirSegmento();
+  if (vazio) SpawnCenario::requestPlacement();
   if (pai)
     rf::destroy(*pai);
   else

@@ -13,7 +13,7 @@
 // starts and `trans` is switched on.
 //
 // Roar (Rugir), game seconds from its start: 0 golden flash, invulnerable,
-// the character's guns locked (SpawnBulletController::travar); 2 "Abrir" on
+// the character's guns locked (run::SpawnBulletController::travar); 2 "Abrir" on
 // animDrag, roar sound, the view shakes ("Tremer" on animCam); 3 the flame
 // `fire` shows; 4 flame and shake off, the first target height taken, the
 // dragon active (comecar) and vulnerable, guns unlocked, the first attack

@@ -4,19 +4,19 @@
 #include <cstring>
 
 #include "bosses/LimpezaBoss.h"
+#include "game/RunValues.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
+#include "level/SpawnCenario.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
-#include "progress/ControlarGUI.h"
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(InimigoRobo)
-
 
 namespace {
 
@@ -87,14 +87,14 @@ void InimigoRobo::onCreate() {
 rf::Routine InimigoRobo::Apagar() { return LimpezaBoss::apagar(kArenaApos); }
 
 rf::Routine InimigoRobo::Iniciar(float ini) {
-  SpawnBulletController::travar = true;
+  run::SpawnBulletController::travar = true;
   if (rf::GameObject* ready = rf::findObject("Ready?")) {
     ready->setActive(false);
     ready->setActive(true);
   }
   co_await rf::waitSeconds(ini);
   startRoutine(trocarPos());
-  SpawnBulletController::travar = false;
+  run::SpawnBulletController::travar = false;
 }
 
 rf::Routine InimigoRobo::trocarPos() {
@@ -220,7 +220,7 @@ void InimigoRobo::derrota() {
     rf::destroy(copia, LimpezaBoss::kTempoTextoXp);
   }
   if (Pai) rf::destroy(*Pai, kRemocao);
-  if (LimpezaBoss::semSegmentos()) LimpezaBoss::pedirSegmento();
+  if (LimpezaBoss::semSegmentos()) SpawnCenario::requestPlacement();
 }
 
 rf::Routine InimigoRobo::mudaCor() {

@@ -5,7 +5,7 @@
 // 14, 16 and every even level from 18; the copy's creation starts the fight.
 //
 // Creation, in this order: the boss track on the main camera's AudioBoss;
-// SpawnCenario::BossActive and ControlarGUI::travarXp set; the level
+// run::SpawnCenario::BossActive and run::ControlarGUI::travarXp set; the level
 // clean-up started (segments, flying hazards and missiles go, then the arena
 // comes in while running); lifeAcaba ← life and MaxBarra ← the bar's scale;
 // anim (own) and animPlayer ("Player") found; in flight the body jumps to
@@ -48,7 +48,7 @@
 // life is not above 0), the parts flashed red for 0.2 s. At 0 or less, once:
 // the normal track back, travarXp cleared, every "DeadNave" (flying) or
 // "Dead" (running) object switched off, BossActive cleared, "Dead" set, the
-// bar emptied, ganhoXp ÷ ControlarGUI::nivel added to ControlarGUI::xp, a
+// bar emptied, ganhoXp ÷ run::ControlarGUI::nivel added to run::ControlarGUI::xp, a
 // GanhoXp text "+ganhoXp" made under instXp for 3 s, Pai destroyed 5 s
 // later, and, when no segment ("Fim") is left, SpawnCenario asked for the
 // next one. A damage that is negative or not finite is ignored (a broken

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "bosses/AudioBoss.h"
+#include "game/RunValues.h"
 #include "game/TextoNumero.h"
 #include "level/SpawnCenario.h"
 #include "platform/Animator.h"
 #include "platform/Ref.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "progress/ControlarGUI.h"
 #include "weapons/SpawnBulletController.h"
 
 namespace LimpezaBoss {
@@ -43,20 +43,15 @@ bool flag(const rf::Animator* anim, const char* nome) { return anim && anim->get
 
 void chegada() {
   if (AudioBoss* a = AudioBoss::principal()) a->BossMusic();
-  ControlarGUI::travarXp = true;
-  SpawnCenario::BossActive = true;
+  run::ControlarGUI::travarXp = true;
+  run::SpawnCenario::BossActive = true;
 }
 
 bool semSegmentos() { return rf::world().findObjectWithTag("Fim") == nullptr; }
 
-void pedirSegmento() {
-  if (rf::GameObject* s = rf::findObject("SpawnCenario"))
-    rf::callOperation(*s, "SpawnCenario", "colocaObjeto");
-}
-
 void moverArena() {
-  SpawnCenario::chaveBoss = true;
-  pedirSegmento();
+  run::SpawnCenario::chaveBoss = true;
+  SpawnCenario::requestPlacement();
 }
 
 rf::Routine apagar(double arenaApos) {
@@ -94,15 +89,15 @@ rf::Routine apagar(double arenaApos) {
 
 void derrota(bool voando) {
   if (AudioBoss* a = AudioBoss::principal()) a->NormalMusic();
-  ControlarGUI::travarXp = false;
+  run::ControlarGUI::travarXp = false;
   desligarTodos(voando ? "DeadNave" : "Dead");
-  SpawnCenario::BossActive = false;
+  run::SpawnCenario::BossActive = false;
 }
 
 void ganharXp(float ganho, rf::GameObject* modeloTexto, rf::Vec3 em) {
   if (!std::isfinite(ganho)) return;
-  const int nivel = ControlarGUI::nivel;
-  if (nivel > 0) ControlarGUI::xp += ganho / static_cast<float>(nivel);
+  const int nivel = run::ControlarGUI::nivel;
+  if (nivel > 0) run::ControlarGUI::xp += ganho / static_cast<float>(nivel);
   if (!modeloTexto) return;
   rf::GameObject& copia = rf::instantiate(*modeloTexto, em, 0);
   if (auto* t = copia.getComponentInChildren<rf::Text>()) {

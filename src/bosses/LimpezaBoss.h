@@ -5,8 +5,8 @@
 // ends with the boss.
 //
 // Arrival (chegada): the music switches to the boss track (AudioBoss on the
-// main camera), SpawnCenario::BossActive stops the ground segments and
-// ControlarGUI::travarXp holds the experience at 0.
+// main camera), run::SpawnCenario::BossActive stops the ground segments and
+// run::ControlarGUI::travarXp holds the experience at 0.
 //
 // Clean-up (apagar), a timed routine: it lists the segments ("Fim"), the
 // flying hazards ("DeadNave") and the missiles ("Missil"), and remembers the
@@ -24,7 +24,7 @@
 // Defeat (derrota): the music switches back, experience is unlocked, every
 // hazard of the character's present mode ("DeadNave" in flight, "Dead" on
 // foot) is switched off, and BossActive is cleared so that segments come
-// again. ganharXp adds gain ÷ ControlarGUI::nivel to the experience (nothing
+// again. ganharXp adds gain ÷ run::ControlarGUI::nivel to the experience (nothing
 // at a level of 0 or less, nothing for a gain that is not finite) and shows
 // "+gain" on a copy of the experience text template for 3 seconds.
 //
@@ -51,12 +51,9 @@ void chegada();
 rf::Routine apagar(double arenaApos);
 // No segment (an object tagged "Fim") is left in the scene.
 bool semSegmentos();
-// SpawnCenario::chaveBoss set, then a placement asked of "SpawnCenario": the
+// run::SpawnCenario::chaveBoss set, then a placement asked of "SpawnCenario": the
 // arena comes in while the character runs.
 void moverArena();
-// A placement asked of "SpawnCenario" (the segment chain restarts once
-// BossActive is clear).
-void pedirSegmento();
 // voando: the character's "Fumaca" flag at the moment of the defeat.
 void derrota(bool voando);
 void ganharXp(float ganho, rf::GameObject* modeloTexto, rf::Vec3 em);

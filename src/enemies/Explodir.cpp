@@ -1,5 +1,6 @@
 #include "enemies/Explodir.h"
 
+#include "game/RunValues.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -18,7 +19,7 @@ void Explodir::onContactEnter(rf::Collider& other) {
   if (auto* player = o.getComponent<PlayerController>()) {
     // Damage of nothing on an empty life runs the death check, invulnerable or not.
     HitRecord::note(gameObject(), false, o.transform().position().x);
-    PlayerController::lifeAcaba = 0;
+    run::PlayerController::lifeAcaba = 0;
     player->DiminuirVida(0);
   }
   if (!audi.value.empty()) {

@@ -1,8 +1,8 @@
 #include "enemies/Missil.h"
 
+#include "game/RunValues.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
-#include "run/PlayerController.h"
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(Missil)
@@ -11,14 +11,14 @@ void Missil::describe(rf::TypeBuilder<Missil>& d) { d.field("speed", &Missil::sp
 
 void Missil::onCreate() {
   rgbMissil = getComponent<rf::Body>();
-  calcSpeed = speed * PlayerController::SpeedGlobal;
+  calcSpeed = speed * run::PlayerController::SpeedGlobal;
   if (rf::Body* b = rgbMissil.get()) b->setVelocity({calcSpeed, 0});
 }
 
 void Missil::onPhysicsStep() {
   rf::Body* b = rgbMissil.get();
   if (!b || b->velocity().x == calcSpeed) return;
-  calcSpeed = speed * PlayerController::SpeedGlobal;
+  calcSpeed = speed * run::PlayerController::SpeedGlobal;
   b->setVelocity({calcSpeed, 0});
 }
 

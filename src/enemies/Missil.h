@@ -1,6 +1,6 @@
 #pragma once
 // Missil: the mover of every pooled missile and meteor. It flies level at
-// speed × PlayerController::SpeedGlobal (speed is negative for a flight
+// speed × run::PlayerController::SpeedGlobal (speed is negative for a flight
 // towards the runner).
 //
 // At creation (the first time a pooled copy is switched on) the body gets

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/RunValues.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "platform/Collider.h"
@@ -10,13 +11,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
-#include "progress/ControlarGUI.h"
 #include "run/Audio.h"
-#include "run/PlayerController.h"
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(Monster)
-
 
 namespace {
 
@@ -62,7 +60,7 @@ void Monster::onCreate() {
 void Monster::iniciarMonstro() {
   if (!Run) return;
   if (anim) anim->setBool("Run", true);
-  if (MonsterRgb) MonsterRgb->setVelocity({Speed * PlayerController::SpeedGlobal, 0});
+  if (MonsterRgb) MonsterRgb->setVelocity({Speed * run::PlayerController::SpeedGlobal, 0});
 }
 
 void Monster::atualizarBarra() {
@@ -137,8 +135,8 @@ void Monster::deadMonstro() {
     s.x = 0;
     Barra->transform().setLocalScale(s);
   }
-  const int nivel = ControlarGUI::nivel;
-  if (nivel != 0) ControlarGUI::xp += static_cast<float>(static_cast<long long>(GanhoXp) / nivel);
+  const int nivel = run::ControlarGUI::nivel;
+  if (nivel != 0) run::ControlarGUI::xp += static_cast<float>(static_cast<long long>(GanhoXp) / nivel);
   if (rf::GameObject* label = ganhoXp.get()) label->setActive(true);
   if (MonsterRgb) {
     rf::Vec2 v = MonsterRgb->velocity();

@@ -21,15 +21,15 @@
 // called every frame while it burns: no explosion, no sound.
 //
 // Death (deadMonstro), once: the animator's flag "Dead", an empty bar, the
-// experience GanhoXp ÷ ControlarGUI::nivel (whole numbers, the fraction
-// dropped; nothing at level 0) added to ControlarGUI::xp, the "+XP" label
+// experience GanhoXp ÷ run::ControlarGUI::nivel (whole numbers, the fraction
+// dropped; nothing at level 0) added to run::ControlarGUI::xp, the "+XP" label
 // ganhoXp switched on, the horizontal velocity stopped; a monster whose
 // object is named "Dragon" or "Abelha" gets gravity scale 5 and falls. Then
 // the component is disabled. A dead monster stays where it is (its animator
 // usually switches its trigger off) until its segment goes.
 //
 // Walking: at creation, when Run is set, the body's velocity becomes
-// (Speed × PlayerController::SpeedGlobal, 0), once, at that moment's running
+// (Speed × run::PlayerController::SpeedGlobal, 0), once, at that moment's running
 // speed; Speed is negative for a monster walking towards the runner.
 //
 // Missing pieces (animator, bar, sprite, body, label, sounds, pools) are

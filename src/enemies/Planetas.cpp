@@ -1,9 +1,9 @@
 #include "enemies/Planetas.h"
 
+#include "game/RunValues.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/World.h"
-#include "run/PlayerController.h"
 
 RF_COMPONENT(Planetas)
 
@@ -17,7 +17,7 @@ void Planetas::describe(rf::TypeBuilder<Planetas>& d) { d.field("velocity", &Pla
 void Planetas::onFrame() {
   if (rf::timeScale() == 0) return;
   rf::Vec3 p = transform().localPosition();
-  p.x = p.x + velocity * kStepFactor * PlayerController::SpeedGlobal;
+  p.x = p.x + velocity * kStepFactor * run::PlayerController::SpeedGlobal;
   transform().setLocalPosition(p);
 }
 

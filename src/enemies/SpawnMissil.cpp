@@ -1,10 +1,10 @@
 #include "enemies/SpawnMissil.h"
 
+#include "game/RunValues.h"
 #include "level/Movimentar.h"
 #include "platform/Describe.h"
 #include "platform/Random.h"
 #include "platform/World.h"
-#include "run/NaveController.h"
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(SpawnMissil)
@@ -99,7 +99,7 @@ void SpawnMissil::onFrame() {
   if (!atirar) return;
   contador += rf::deltaTime();
 
-  if (contador >= tempoSpawn && cont <= NumeroMissil && !NaveController::acabouNave) {
+  if (contador >= tempoSpawn && cont <= NumeroMissil && !run::NaveController::acabouNave) {
     const rf::Vec3 aqui = transform().position();
     for (int i = 0; i < conta; ++i) {
       if (rf::GameObject* m = SpawnBulletController::poolMissil()) {
@@ -114,10 +114,11 @@ void SpawnMissil::onFrame() {
     cont = cont + 1;
   }
 
-  if (tempoSpawn - contador <= kWarningAhead && chave && cont <= NumeroMissil && !NaveController::acabouNave)
+  if (tempoSpawn - contador <= kWarningAhead && chave && cont <= NumeroMissil &&
+      !run::NaveController::acabouNave)
     avisar();
 
-  if ((cont > NumeroMissil && contador >= kDoneDelay) || NaveController::acabouNave) {
+  if ((cont > NumeroMissil && contador >= kDoneDelay) || run::NaveController::acabouNave) {
     seguidor(false);
     if (!soltou_) rf::world().reclaimMemory();
     soltou_ = true;

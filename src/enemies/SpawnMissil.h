@@ -13,7 +13,7 @@
 // Each frame while armed, in this order:
 //   contador += frame time;
 //   launch, when contador >= tempoSpawn, cont <= NumeroMissil and the flight
-//     goes on (NaveController::acabouNave false): each announced height gets
+//     goes on (run::NaveController::acabouNave false): each announced height gets
 //     a missile at (x + 3, height, z) of this spawner, switched on; contador
 //     0 and chave true once a wave was announced (conta > 0), whether or not
 //     the pool had a missile for every height, so an exhausted pool costs

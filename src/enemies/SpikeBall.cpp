@@ -1,8 +1,8 @@
 #include "enemies/SpikeBall.h"
 
+#include "game/RunValues.h"
 #include "platform/Body.h"
 #include "platform/Describe.h"
-#include "run/PlayerController.h"
 
 RF_COMPONENT(SpikeBall)
 
@@ -12,6 +12,6 @@ void SpikeBall::describe(rf::TypeBuilder<SpikeBall>& d) {
 }
 
 void SpikeBall::onActivate() {
-  speedFim = speed * PlayerController::SpeedGlobal;
+  speedFim = speed * run::PlayerController::SpeedGlobal;
   if (rgb) rgb->setVelocity({speedFim, 0});
 }

@@ -17,22 +17,22 @@
 namespace run {
 
 struct PlayerController {
-  static inline bool isGround = false;    // standing on a row
-  static inline int layer = 0;            // layer of the row last stood on (9, 10, 11 or 14)
-  static inline float SpeedGlobal = 0;    // running speed, world units per second; 0: the run does not move
-  static inline bool inicio = false;      // created, not yet begun: jumps (and shots) are refused
-  static inline int coins = 0;            // coins of this run
-  static inline float Life = 0;           // maximum life of this run
-  static inline float lifeAcaba = 0;      // current life, 0 .. Life
-  static inline float maxBarra = 0;       // full horizontal scale of the life bar
+  static inline bool isGround = false;     // standing on a row
+  static inline int layer = 0;             // layer of the row last stood on (9, 10, 11 or 14)
+  static inline float SpeedGlobal = 0;     // running speed, world units per second; 0: the run does not move
+  static inline bool inicio = false;       // created, not yet begun: jumps (and shots) are refused
+  static inline int coins = 0;             // coins of this run
+  static inline float Life = 0;            // maximum life of this run
+  static inline float lifeAcaba = 0;       // current life, 0 .. Life
+  static inline float maxBarra = 0;        // full horizontal scale of the life bar
   static inline bool invuneravel = false;  // invulnerable (blinking, or after a revive)
-  static inline bool c = false;           // pending blink request, acted on while invuneravel is set
+  static inline bool c = false;            // pending blink request, acted on while invuneravel is set
 };
 
 struct NaveController {
   static inline bool acabouNave = false;  // the ship has been destroyed and the current flight is over
   static inline bool desButon = false;    // the ship's controls are enabled (the initial climb is done)
-  static inline int Comandos = 0;         // steering: 0 hold height, 1 down, 2 up; other values change nothing
+  static inline int Comandos = 0;  // steering: 0 hold height, 1 down, 2 up; other values change nothing
   // Counts since the program started, for run reports: flights begun (by the
   // runner's flight start), ships destroyed, laser power-ups taken.
   static inline int voos = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "game/RunValues.h"
 #include "level/AreaEdge.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -10,8 +11,6 @@
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
-#include "run/PlayerController.h"
-
 
 RF_COMPONENT(SpawnCenario)
 
@@ -143,8 +142,13 @@ bool SpawnCenario::placeNext(const std::vector<int>& opening, int& openingCounte
   return true;
 }
 
+void SpawnCenario::requestPlacement() {
+  if (rf::GameObject* o = rf::findObject("SpawnCenario"))
+    if (auto* streamer = o->getComponent<SpawnCenario>()) streamer->colocaObjeto();
+}
+
 void SpawnCenario::colocaObjeto() {
-  if (!(PlayerController::SpeedGlobal > 0)) return;
+  if (!(run::PlayerController::SpeedGlobal > 0)) return;
 
   if (!BossActive) {
     if (!Arena) return;

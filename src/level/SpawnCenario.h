@@ -26,8 +26,8 @@
 
 #include <vector>
 
-#include "level/Fila.h"
 #include "game/RunValues.h"
+#include "level/Fila.h"
 #include "platform/Animator.h"
 #include "platform/Component.h"
 #include "platform/Ref.h"
@@ -73,10 +73,14 @@ class SpawnCenario : public rf::Component, public run::SpawnCenario {
   // Run state (BossActive, chaveBoss): run::SpawnCenario.
 
   // Places the next segment, or the arena, as the run state asks. Does
-  // nothing while PlayerController::SpeedGlobal is not above 0. At most one
+  // nothing while run::PlayerController::SpeedGlobal is not above 0. At most one
   // segment per call. Called by the trigger area and by the run's start,
   // boarding and landing, the bosses and the revive.
   void colocaObjeto();
+  // colocaObjeto on the streamer of the scene, the object "SpawnCenario";
+  // nothing when there is none. How the runner, the bosses and the revive ask
+  // for the next placement.
+  static void requestPlacement();
 
   // A number of 0 .. valorMax - 1 not yet in numerosJaSorteados, which it
   // joins. When no such number is left (valorMax numbers already drawn, or

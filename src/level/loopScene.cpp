@@ -1,8 +1,8 @@
 #include "level/loopScene.h"
 
+#include "game/RunValues.h"
 #include "platform/Describe.h"
 #include "platform/World.h"
-#include "run/PlayerController.h"
 
 RF_COMPONENT(loopScene)
 
@@ -18,10 +18,10 @@ void loopScene::onCreate() {
 }
 
 void loopScene::onFrame() {
-  if (PlayerController::SpeedGlobal == 0 || rf::timeScale() == 0) return;
+  if (run::PlayerController::SpeedGlobal == 0 || rf::timeScale() == 0) return;
   for (size_t i = 0; i < 2; ++i) {
     if (i >= currentMaterial.size() || i >= speed.size() || !currentMaterial[i]) continue;
-    rendereOffset[i] += rf::deltaTime() * PlayerController::SpeedGlobal;
+    rendereOffset[i] += rf::deltaTime() * run::PlayerController::SpeedGlobal;
     temp = speed[i] * rendereOffset[i];
     if (temp > kWrap) {
       temp -= kWrap;

@@ -110,8 +110,7 @@ void Ads::reviver() {
   if (auto* proprio = getComponent<rf::Animator>()) proprio->setTrigger("Trans");
   if (fimDeJogo) fimDeJogo->setActive(false);
   PlayerController::SpeedGlobal = velocidadeNoNivel(ControlarGUI::nivel);
-  if (rf::GameObject* spawn = rf::findObject("SpawnCenario"))
-    if (auto* streamer = spawn->getComponent<SpawnCenario>()) streamer->colocaObjeto();
+  SpawnCenario::requestPlacement();
 
   rf::setTimeScale(1);
   if (rf::Animator* a = controladorAcima()) a->setBool("Fim", false);

@@ -12,8 +12,6 @@
 
 RF_COMPONENT(ControlarGUI)
 
-
-
 namespace {
 constexpr float kXpPorNivel = 1000;
 // A robot boss that arrives while the runner flies stands at this height.

@@ -13,8 +13,6 @@
 
 RF_COMPONENT(NaveController)
 
-
-
 namespace {
 constexpr float kClimbSpeed = 15;
 constexpr float kClimbTop = 9;

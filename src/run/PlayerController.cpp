@@ -6,6 +6,7 @@
 
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
+#include "level/SpawnCenario.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Physics.h"
@@ -17,7 +18,6 @@
 RF_COMPONENT(PlayerController)
 
 rf::Ref<rf::Sprite> PlayerController::sprite;
-
 
 namespace {
 
@@ -152,9 +152,7 @@ void PlayerController::Inicio() {
   inicio = false;
   // Before the placement: the streamer places nothing while the speed is 0.
   SpeedGlobal = 6;
-  rf::GameObject* o = rf::findObject("SpawnCenario");
-  if (!o) return;
-  rf::callOperation(*o, "SpawnCenario", "colocaObjeto");
+  SpawnCenario::requestPlacement();
 }
 
 void PlayerController::Jump() {
@@ -186,11 +184,6 @@ void PlayerController::destruirFins() {
   for (rf::GameObject* f : fins) rf::destroy(*f);
 }
 
-void PlayerController::pedirSegmento() {
-  if (rf::GameObject* o = rf::findObject("SpawnCenario"))
-    rf::callOperation(*o, "SpawnCenario", "colocaObjeto");
-}
-
 void PlayerController::cameraNave(bool voando) {
   rf::GameObject* rig = rf::findObject("Movimentar");
   if (auto* a = rig ? rig->getComponent<rf::Animator>() : nullptr) a->setBool("CameraNave", voando);
@@ -206,7 +199,7 @@ void PlayerController::iniciarVoo(rf::GameObject& ativador) {
   cameraNave(true);
   destruirFins();
   // After "Fumaca": the streamer places a flying segment.
-  pedirSegmento();
+  SpawnCenario::requestPlacement();
 }
 
 void PlayerController::Nave() {
@@ -237,7 +230,7 @@ rf::Routine PlayerController::Des() {
   if (trans) trans->setActive(true);
   destruirFins();
   co_await rf::waitSeconds(kLandingWait);
-  if (!rf::world().findObjectWithTag("Fim")) pedirSegmento();
+  if (!rf::world().findObjectWithTag("Fim")) SpawnCenario::requestPlacement();
   if (fumaca) fumaca->setActive(false);
   if (trans) trans->setActive(false);
 }

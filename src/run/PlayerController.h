@@ -32,8 +32,9 @@
 // destruction calls acabouNave(): "Fumaca", "Shoot" and "CameraNave" are
 // cleared, the runner is back on layer 8 with no velocity or tilt, the laser
 // ("Laser") goes, and Des() shows the landing effects for a second, then asks
-// for a running segment unless one has been placed meanwhile. The streamer
-// and its boss switches belong to a higher folder: they are reached by name.
+// for a running segment unless one has been placed meanwhile. Segments are
+// asked of the scene's streamer (SpawnCenario::requestPlacement); a landing
+// during a boss fight sets the streamer's run::SpawnCenario::chaveBoss.
 
 #include "game/RunValues.h"
 #include "platform/Animator.h"
@@ -121,7 +122,6 @@ class PlayerController : public rf::Component, public run::PlayerController {
   void curar(rf::GameObject& coracao);
   void iniciarVoo(rf::GameObject& ativador);
   static void destruirFins();
-  static void pedirSegmento();
   static void cameraNave(bool voando);
   void tocar(const rf::ClipName& clip);
 };

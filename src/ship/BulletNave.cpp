@@ -1,12 +1,10 @@
 #include "ship/BulletNave.h"
 
+#include "game/RunValues.h"
 #include "platform/Describe.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
 #include "run/Audio.h"
-#include "run/NaveController.h"
-#include "ship/LaserBeam.h"
-#include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(BulletNave)
 
@@ -36,8 +34,8 @@ rf::GameObject* BulletNave::GetBullet() {
 }
 
 void BulletNave::Shoot() {
-  if (LaserBeam::laserOn || SpawnBulletController::travar) return;
-  if (NaveController::desButon) {
+  if (run::LaserBeam::laserOn || run::SpawnBulletController::travar) return;
+  if (run::NaveController::desButon) {
     if (rf::SoundSource* s = Audio::play.get()) s->playOneShot(balas);
     if (rf::GameObject* b = GetBullet()) {
       b->transform().setPosition(transform().position());

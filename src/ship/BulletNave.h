@@ -7,9 +7,9 @@
 // them round robin, whether or not the one taken is still flying: the first
 // shot of a run uses entry 1, the eleventh entry 1 again.
 //
-// Shoot() does nothing at all while the laser beam is on (LaserBeam::laserOn)
-// or the guns are locked (SpawnBulletController::travar). During the ship's
-// climb (NaveController::desButon clear) it only restarts the muzzle flash;
+// Shoot() does nothing at all while the laser beam is on (run::LaserBeam::laserOn)
+// or the guns are locked (run::SpawnBulletController::travar). During the ship's
+// climb (run::NaveController::desButon clear) it only restarts the muzzle flash;
 // after it, it also plays `balas` on the shared sound source and sends the
 // next bullet from the muzzle. The pool lives as long as the gun; nothing is
 // created while firing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bosses/BossDrag.h"
 #include "enemies/Monster.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -10,7 +11,6 @@
 #include "platform/World.h"
 
 RF_COMPONENT(LaserBeam)
-
 
 namespace {
 constexpr float kReach = 13.1f;
@@ -134,8 +134,7 @@ void LaserBeam::ferir(rf::GameObject& alvo) {
     if (Monster* m = alvo.getComponent<Monster>())
       m->DiminuirVida(static_cast<float>(laserDamage) + kMonsterBonus);
   } else if (alvo.tag() == "FimDrag") {
-    // The dragon lives in the folder above this one: reached by name.
-    rf::callOperation(alvo, "BossDrag", "DiminuirVida", static_cast<float>(laserDamage));
+    if (BossDrag* d = alvo.getComponent<BossDrag>()) d->DiminuirVida(static_cast<float>(laserDamage));
   }
 }
 

@@ -1,11 +1,11 @@
 #include "weapons/SpawnBulletController.h"
 
+#include "game/RunValues.h"
 #include "platform/Describe.h"
 #include "platform/RunState.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
 #include "run/Audio.h"
-#include "run/PlayerController.h"
 
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kFogo> SpawnBulletController::bulletFogo;
 std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kMissil> SpawnBulletController::bulletMissil;
@@ -120,7 +120,7 @@ rf::GameObject* SpawnBulletController::GetBulletSuper() {
 bool SpawnBulletController::fechado() const {
   const rf::Animator* a = Anim.get();
   if (!a) return true;
-  return a->getBool("Dead") || a->getBool("Slide") || PlayerController::inicio || a->getBool("Fumaca") ||
+  return a->getBool("Dead") || a->getBool("Slide") || run::PlayerController::inicio || a->getBool("Fumaca") ||
          travar;
 }
 

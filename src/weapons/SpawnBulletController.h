@@ -7,7 +7,7 @@
 // bullet, a hold of 1.15 game seconds or more fires a super bullet.
 //   Gate (both operations, tested in this order): nothing happens while the
 //   character's flag "Dead" or "Slide" is set, before the run has begun
-//   (PlayerController::inicio), in ship mode ("Fumaca") or while travar is set.
+//   (run::PlayerController::inicio), in ship mode ("Fumaca") or while travar is set.
 //   A press or a release refused by the gate changes nothing: a charge under
 //   way goes on and a completed one is kept for the next allowed shot.
 //   Charge (ComecarContar, started by SuperShoot after stopping every routine

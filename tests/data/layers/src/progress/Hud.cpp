@@ -1,0 +1,3 @@
+#include "progress/Hud.h"
+
+RF_COMPONENT(Hud)
