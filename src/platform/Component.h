@@ -158,9 +158,8 @@ T& GameObject::addComponent() {
 
 // Calls the operation `operation` (registered by the type's describe()) of
 // the first component of type `type` on `target`, at once. False when the
-// type, the component or the operation does not exist. For meetings between
-// game folders that must not include each other: a lookup by object name
-// followed by a call by operation name.
+// type, the component or the operation does not exist. For calls that data
+// names (scripts, tools); code that may include the type calls it directly.
 bool callOperation(GameObject& target, std::string_view type, std::string_view operation);
 // The same for an operation that takes a float (a damage, say).
 bool callOperation(GameObject& target, std::string_view type, std::string_view operation, float arg);
