@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bosses/LimpezaBoss.h"
+#include "game/HazardTraits.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "platform/Collider.h"
@@ -16,6 +17,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(BossDrag)
+RF_HAZARD_TRAITS(BossDrag, rf::kShootable)
 
 int BossDrag::enfrentados = 0;
 int BossDrag::vencidos = 0;

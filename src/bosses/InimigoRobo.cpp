@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bosses/LimpezaBoss.h"
+#include "game/HazardTraits.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "platform/Collider.h"
@@ -16,6 +17,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(InimigoRobo)
+RF_HAZARD_TRAITS(InimigoRobo, rf::kShootable)
 
 int InimigoRobo::derrotados = 0;
 RF_RUN_VALUE(InimigoRobo, derrotados)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/HazardTraits.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "platform/Collider.h"
@@ -16,6 +17,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(Monster)
+RF_HAZARD_TRAITS(Monster, rf::kShootable)
 
 int Monster::mortos = 0;
 RF_RUN_VALUE(Monster, mortos)
