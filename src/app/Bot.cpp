@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "app/Session.h"
+#include "game/HazardTraits.h"
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Collider.h"
 #include "platform/World.h"
-#include "run/CurpirFogo.h"
 #include "run/NaveController.h"
 #include "run/PlayerController.h"
 #include "weapons/SpawnBulletController.h"
@@ -47,13 +47,6 @@ constexpr long kLapseEvery = 60, kLapseFrames = 36;
 constexpr size_t kQueueRoom = 256;
 
 using Box = Bot::Box;
-
-// A component by its described type: pointer comparisons, where a
-// dynamic_cast compares type names.
-template <class T>
-T* part(const GameObject& o) {
-  return static_cast<T*>(o.getComponent(typeOf<T>()));
-}
 
 Box boxOf(const GameObject& o, const BoxCollider& c) {
   Vec3 p = o.transform().position();
@@ -93,7 +86,7 @@ constexpr long kTapGap = 12;        // frames between taps
 constexpr long kFullCharge = 75;    // frames held: 1.25 s, past the 1.15 s of a full charge
 constexpr long kChargeEvery = 240;  // frames without a target before it charges
 
-constexpr unsigned kKnown = 1, kCollider = 2, kAnimator = 4, kTarget = 8, kBoxCollider = 16;
+constexpr unsigned kKnown = 1, kCollider = 2, kAnimator = 4, kTarget = 8, kBoxCollider = 16, kHurts = 32;
 
 }  // namespace
 
@@ -140,7 +133,9 @@ unsigned Bot::workOutKind(const TypeDesc& type) const {
     if (t == &animator) kind |= kAnimator;
     if (t == &boxCollider) kind |= kBoxCollider;
   }
-  if (std::find(targetTypes_.begin(), targetTypes_.end(), &type) != targetTypes_.end()) kind |= kTarget;
+  const unsigned traits = hazardTraits(type.cppType);
+  if (traits & kShootable) kind |= kTarget;
+  if (traits & kHurtsOnTouch) kind |= kHurts;
   if (!(kind & kKnown)) return kind | kKnown;
   if (type.id >= kinds_.size()) kinds_.resize(type.id + 1, 0);
   kinds_[type.id] = static_cast<uint8_t>(kind);
@@ -279,6 +274,14 @@ Bot::Bot(BotOptions options) : options_(std::move(options)) {
   options_.mistakes = std::clamp(options_.mistakes, 0.0f, 1.0f);
   delay_ = static_cast<long>(std::lround(reaction / kFrame));
   random_ = options_.seed * 0x2545f4914f6cdd1dull + 0x6a09e667f3bcc909ull;
+  // Every component type is registered before main; ids are dense from 1.
+  const auto& types = TypeRegistry::instance().all();
+  for (const auto& t : types) {
+    const unsigned traits = hazardTraits(t->cppType);
+    if (traits & kShootable) targetTypes_.push_back(t.get());
+    if (traits & kHurtsOnTouch) hurtTypes_.push_back(t.get());
+  }
+  kinds_.assign(types.size() + 1, 0);
 }
 
 void Bot::bind(World& world) {
@@ -290,13 +293,6 @@ void Bot::bind(World& world) {
   body_ = player ? player->getComponent<Body>() : nullptr;
   gun_ = player ? player->getComponentInChildren<SpawnBulletController>() : nullptr;
   shipGun_ = player ? player->findChild("Nave/Arma") : nullptr;
-  if (targetTypes_.empty()) {
-    for (const std::string& t : options_.targets)
-      if (const TypeDesc* d = TypeRegistry::instance().find(t)) targetTypes_.push_back(d);
-    // Room for every type registered (ids are dense from 1); kinds worked out
-    // before the targets were found are worked out again.
-    if (kinds_.empty() || !targetTypes_.empty()) kinds_.assign(TypeRegistry::instance().all().size() + 1, 0);
-  }
 }
 
 void Bot::collectShipHazards(World& world) {
@@ -328,16 +324,25 @@ void Bot::collectObstacles(World& world) {
         return;
       }
   };
+  // Each object once: the tags first, then by its first component that hurts on touch.
+  auto tagged = [&](const GameObject& o) {
+    return o.tag() == "Dead" || (options_.jumpSpikes && o.tag() == "Espinhos");
+  };
+  auto firstHurt = [&](const GameObject& o) -> const Component* {
+    for (const auto& c : o.components())
+      if (kindOf(c->type()) & kHurts) return c.get();
+    return nullptr;
+  };
   if (options_.jumpSpikes)
     for (const GameObject* o : world.objectsWithTag("Espinhos")) add(*o);
   for (const GameObject* o : world.objectsWithTag("Dead")) add(*o);
-  for (const Component* c : world.componentsOf(typeOf<CurpirFogo>()))
-    if (c->gameObject().tag() != "Dead" && (!options_.jumpSpikes || c->gameObject().tag() != "Espinhos"))
-      add(c->gameObject());
+  for (const TypeDesc* type : hurtTypes_)
+    for (const Component* c : world.componentsOf(*type))
+      if (&c->type() == type && !tagged(c->gameObject()) && firstHurt(c->gameObject()) == c)
+        add(c->gameObject());
   if (!options_.board)
     for (const GameObject* o : world.objectsNamed("ativaNave"))
-      if (o->tag() != "Dead" && (!options_.jumpSpikes || o->tag() != "Espinhos") && !part<CurpirFogo>(*o))
-        add(*o);
+      if (!tagged(*o) && !firstHurt(*o)) add(*o);
 }
 
 void Bot::steer(int command, std::vector<ScriptAction>& out) {

@@ -1,16 +1,19 @@
 #pragma once
 // A simple player for headless runs, soak tests and the whole-game tests: it
 // starts the run with the start button and stays on the floor, jumping
-// whatever stands in its way there (spikes, deadly blocks, fire), timed so
-// that the jump's arc clears the obstacle with the most room on both sides.
+// whatever stands in its way there (spikes and deadly blocks, by their tags
+// "Espinhos" and "Dead", and what carries a component that declares it hurts
+// on touch, such as fire), timed so that the jump's arc clears the obstacle
+// with the most room on both sides.
 // It never climbs rows or looks for springs. What it does comes out as script
 // actions, so that a record of a bot's run replays without the bot.
 //
 // It shoots with the "Fire" button at what can be shot ahead of it on the
-// screen, in the line its bullets fly: objects carrying a monster, a bomb
-// robot, a bomb, a hinged object or a boss component (found by their type
-// names, BotOptions::targets, so it needs none of their headers), unless
-// their animator says "Dead". A tap fires a normal bullet at most every
+// screen, in the line its bullets fly: objects carrying a component whose
+// type declares itself shootable (a monster, a bomb robot, a bomb, a hinged
+// object, a boss or its shield), unless their animator says "Dead". It knows
+// these kinds by their declarations (game/HazardTraits.h), not by a list of
+// its own, and needs none of their headers. A tap fires a normal bullet at most every
 // 0.2 s. Now and then, when nothing has been in sight for 4 s, it holds fire
 // to charge a super shot and lets go at the next target once the charge is
 // complete (1.25 s held); a target closer than 5 units before that gets
@@ -35,7 +38,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,9 +71,6 @@ struct BotOptions {
   float reaction = 0;
   float mistakes = 0;
   uint64_t seed = 1;
-  // Type names of the components that make an object worth a shot.
-  std::vector<std::string> targets = {"Monster",  "RobôBomba",   "Bomba", "Despregar",
-                                      "BossDrag", "InimigoRobo", "Escudo"};
 };
 
 // The named players: "strong" (no reaction time, no mistakes: the bot as it
@@ -140,7 +139,7 @@ class Bot {
   bool aliveTarget(const GameObject& o) const;
   bool insideTarget(const GameObject& o) const;
   // What the bot needs to know of a component type (bits: a collider, a box
-  // collider, an animator, a target), worked out once per type.
+  // collider, an animator, a target, a hurt on touch), worked out once per type.
   unsigned kindOf(const TypeDesc& type) const;
   unsigned workOutKind(const TypeDesc& type) const;  // kindOf's first time for a type
   void addColliders(const GameObject& o, Bounds& b) const;
@@ -149,7 +148,8 @@ class Bot {
   std::optional<float> nearestTarget(World& world, Vec2 muzzle, const std::vector<Hazard>* measured) const;
 
   BotOptions options_;
-  std::vector<const TypeDesc*> targetTypes_;  // options_.targets, resolved
+  std::vector<const TypeDesc*> targetTypes_;  // the types declared shootable
+  std::vector<const TypeDesc*> hurtTypes_;    // the types declared to hurt on touch
   mutable std::vector<uint8_t> kinds_;        // kindOf by TypeDesc::id, 0 while not worked out
   Ref<GameObject> player_;
   PlayerController* runner_ = nullptr;  // the player's own components, valid while player_ is

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bosses/LimpezaBoss.h"
+#include "game/HazardTraits.h"
 #include "game/RunValues.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
@@ -18,6 +19,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(BossDrag)
+RF_HAZARD_TRAITS(BossDrag, rf::kShootable)
 
 namespace {
 

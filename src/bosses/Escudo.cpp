@@ -1,5 +1,6 @@
 #include "bosses/Escudo.h"
 
+#include "game/HazardTraits.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Sound.h"
@@ -7,6 +8,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(Escudo)
+RF_HAZARD_TRAITS(Escudo, rf::kShootable)
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bosses/LimpezaBoss.h"
+#include "game/HazardTraits.h"
 #include "game/RunValues.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
@@ -17,6 +18,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(InimigoRobo)
+RF_HAZARD_TRAITS(InimigoRobo, rf::kShootable)
 
 namespace {
 

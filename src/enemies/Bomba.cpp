@@ -1,11 +1,13 @@
 #include "enemies/Bomba.h"
 
+#include "game/HazardTraits.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(Bomba)
+RF_HAZARD_TRAITS(Bomba, rf::kShootable)
 
 void Bomba::describe(rf::TypeBuilder<Bomba>& d) { d.field("anim", &Bomba::anim); }
 

@@ -1,5 +1,6 @@
 #include "enemies/Despregar.h"
 
+#include "game/HazardTraits.h"
 #include "platform/Body.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -7,6 +8,7 @@
 #include "run/Audio.h"
 
 RF_COMPONENT(Despregar)
+RF_HAZARD_TRAITS(Despregar, rf::kShootable)
 
 void Despregar::describe(rf::TypeBuilder<Despregar>& d) {
   d.field("audi", &Despregar::audi);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/HazardTraits.h"
 #include "game/RunValues.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
@@ -15,6 +16,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(Monster)
+RF_HAZARD_TRAITS(Monster, rf::kShootable)
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/HazardTraits.h"
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Collider.h"
@@ -12,6 +13,7 @@
 #include "weapons/SpawnBulletController.h"
 
 RF_COMPONENT(RobôBomba)
+RF_HAZARD_TRAITS(RobôBomba, rf::kShootable)
 
 namespace {
 constexpr float kHitOffset = 0.2f;

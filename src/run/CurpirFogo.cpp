@@ -1,5 +1,6 @@
 #include "run/CurpirFogo.h"
 
+#include "game/HazardTraits.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Log.h"
@@ -8,6 +9,7 @@
 #include "run/NaveController.h"
 
 RF_COMPONENT(CurpirFogo)
+RF_HAZARD_TRAITS(CurpirFogo, rf::kHurtsOnTouch)
 
 namespace {
 constexpr float kFireDamage = 500;

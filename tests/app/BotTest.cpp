@@ -1,5 +1,6 @@
 // The bot's shooting: taps at what can be shot in its bullets' line, and a
-// super shot charged while nothing is in sight.
+// super shot charged while nothing is in sight; what it shoots and jumps is
+// what component types declare of themselves.
 #include "app/Bot.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "app/Session.h"
+#include "game/HazardTraits.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -24,10 +26,10 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-// A target that counts the bullets that reach it and stops them.
-class AlvoDeTeste : public rf::Component {
+// Counts the bullets that reach it and stops them. Each type below is one
+// of these; what it declares of itself is all that tells them apart.
+class Contagem : public rf::Component {
  public:
-  static void describe(rf::TypeBuilder<AlvoDeTeste>&) {}
   int normal = 0, super = 0;
   void onContactEnter(rf::Collider& other) override {
     rf::GameObject& o = other.gameObject();
@@ -36,7 +38,29 @@ class AlvoDeTeste : public rf::Component {
     if (o.tag() == "Bullet" || o.tag() == "SuperBullet") o.setActive(false);
   }
 };
+template <class Self>
+class Contador : public Contagem {
+ public:
+  static void describe(rf::TypeBuilder<Self>&) {}
+};
+
+// The target of the scene "Alvos".
+class AlvoDeTeste final : public Contador<AlvoDeTeste> {};
 RF_COMPONENT(AlvoDeTeste)
+RF_HAZARD_TRAITS(AlvoDeTeste, rf::kShootable)
+
+// Hazards the game does not have, as a newcomer would add them.
+class PecaMuda final : public Contador<PecaMuda> {};
+RF_COMPONENT(PecaMuda)
+class PecaAlvo final : public Contador<PecaAlvo> {};
+RF_COMPONENT(PecaAlvo)
+RF_HAZARD_TRAITS(PecaAlvo, rf::kShootable)
+class PecaFogo final : public Contador<PecaFogo> {};
+RF_COMPONENT(PecaFogo)
+RF_HAZARD_TRAITS(PecaFogo, rf::kHurtsOnTouch)
+class PecaAlvoFogo final : public Contador<PecaAlvoFogo> {};
+RF_COMPONENT(PecaAlvoFogo)
+RF_HAZARD_TRAITS(PecaAlvoFogo, rf::kShootable | rf::kHurtsOnTouch)
 
 class BotTest : public ::testing::Test {
  protected:
@@ -52,7 +76,6 @@ class BotTest : public ::testing::Test {
     alvoObject = world.findObject("Alvos")->findChild("Alvo");
     ASSERT_TRUE(gun && alvoObject);
     alvo = alvoObject->getComponent<AlvoDeTeste>();
-    options.targets = {"AlvoDeTeste"};
     player->getComponent<PlayerController>()->Inicio();
   }
   void TearDown() override {
@@ -113,6 +136,40 @@ TEST_F(BotTest, ItTapsAtATargetInItsBulletsLineOnly) {
     // Taps come 0.2 s apart at most: the bullets that hit are not a stream.
     EXPECT_LE(bot.shots(), 40 / 12 + 1);
     alvoObject->setActive(false);
+  }
+}
+
+// A block standing on the floor 8 units ahead, in the bullets' line and in
+// the runner's way, untagged: only its component's declaration makes it
+// something to shoot or to jump.
+TEST_F(BotTest, WhatAComponentDeclaresIsWhatTheBotShootsAndJumps) {
+  struct Case {
+    const char* what;
+    const rf::TypeDesc& type;
+    bool shot, jumped;
+  };
+  const Case cases[] = {
+      {"declaresNothing", rf::typeOf<PecaMuda>(), false, false},
+      {"shootable", rf::typeOf<PecaAlvo>(), true, false},
+      {"hurtsOnTouch", rf::typeOf<PecaFogo>(), false, true},
+      {"both", rf::typeOf<PecaAlvoFogo>(), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rf::Bot bot(options);
+    rf::GameObject& block = world.createObject("Bloco");
+    const rf::Vec3 p = player->transform().position();
+    block.transform().setPosition({p.x + 8, 0.4f, 0});
+    auto& box = block.addComponent<rf::BoxCollider>();
+    box.setSize({0.6f, 0.8f});
+    box.setTrigger(true);
+    rf::Component& piece = block.addComponent(c.type);
+    play(bot, 120);  // the runner passes it
+    EXPECT_EQ(bot.shots() > 0, c.shot);
+    EXPECT_EQ(bot.jumps() > 0, c.jumped);
+    // The bullets reached it (the counters are alike, whatever the type).
+    EXPECT_EQ(static_cast<Contagem&>(piece).normal > 0, c.shot);
+    world.destroyImmediate(block);
   }
 }
 
