@@ -51,7 +51,8 @@ std::span<const ManipularLoja::Upgrade> ManipularLoja::upgrades() { return kUpgr
 void ManipularLoja::describe(rf::TypeBuilder<ManipularLoja>& d) {
   d.field("linha", &ManipularLoja::linha);
   d.field("primeiraLinha", &ManipularLoja::primeiraLinha, -4000, 4000);
-  d.field("entreLinhas", &ManipularLoja::entreLinhas, -4000, 4000);
+  d.field("entreLinhas", &ManipularLoja::entreLinhas, 1, 4000);
+  d.field("ultimaLinha", &ManipularLoja::ultimaLinha, -1e4, 1e4);
   d.field("moedas", &ManipularLoja::moedas);
   d.field("confirmarZerar", &ManipularLoja::confirmarZerar);
   d.op("comprar", &ManipularLoja::comprar);
@@ -70,12 +71,19 @@ int ManipularLoja::nivelValor(int nivel) { return preco(nivel - 1); }
 void ManipularLoja::buildRows() {
   rows_.clear();
   if (!linha) return;
+  float step = entreLinhas, scale = 1;
+  const float room = primeiraLinha.y - ultimaLinha;
+  if (kUpgradeCount > 1 && room > 0 && static_cast<float>(kUpgradeCount - 1) * entreLinhas > room) {
+    step = room / static_cast<float>(kUpgradeCount - 1);
+    scale = step / entreLinhas;
+  }
   for (size_t i = 0; i < kUpgradeCount; ++i) {
     const Upgrade& u = kUpgrades[i];
     rf::GameObject& copy = rf::instantiate(*linha, &gameObject());
     copy.setName(std::string(u.row));
+    if (scale < 1) copy.transform().setLocalScale({scale, scale, 1});
     if (rf::UiRect* rect = copy.getComponent<rf::UiRect>())
-      rect->position = {primeiraLinha.x, primeiraLinha.y - static_cast<float>(i) * entreLinhas};
+      rect->position = {primeiraLinha.x, primeiraLinha.y - static_cast<float>(i) * step};
     Row& row = rows_.emplace_back();
     LinhaLoja* parts = copy.getComponent<LinhaLoja>();
     if (!parts) continue;

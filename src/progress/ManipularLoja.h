@@ -10,9 +10,11 @@
 // At creation the shop makes its rows: one copy of the row template `linha`
 // (a LinhaLoja on its root) per upgrade, under the shop's own object, named
 // after the upgrade ("Canvas/Tiro"), the first at `primeiraLinha` and each
-// next one `entreLinhas` lower. A row shows its upgrade's name, and its BUY
-// button calls comprar with the upgrade's number (index + 1). So a new upgrade
-// is one row of the table; the scene does not change.
+// next one `entreLinhas` lower. When the last would sit below `ultimaLinha`
+// the rows come closer, and are drawn as much smaller, so that it sits there.
+// A row shows its upgrade's name, and its BUY button calls comprar with the
+// upgrade's number (index + 1). So a new upgrade is one row of the table; the
+// scene does not change.
 //
 // Each BUY button is shown disabled, and cannot be pressed, while the coins do
 // not reach its price or the upgrade is at its last level; the shop refreshes
@@ -57,7 +59,8 @@ class ManipularLoja : public rf::Component {
   // ---- scene data ----
   rf::Ref<rf::GameObject> linha;           // the row template, copied once per upgrade
   rf::Vec2 primeiraLinha;                  // the first row's UiRect position
-  float entreLinhas = 0;                   // how much lower each next row sits, in reference pixels
+  float entreLinhas = 100;                 // how much lower each next row sits, in reference pixels
+  float ultimaLinha = -1e4f;               // the lowest position y the last row may have
   rf::Ref<rf::Text> moedas;                // the coin total
   rf::Ref<rf::GameObject> confirmarZerar;  // the reset question, inactive until asked
 
