@@ -22,17 +22,17 @@ constexpr float kBarraCheia = 0.37f;
 // The price of the next level, by the current level 0 to 3.
 constexpr std::array<int, ManipularLoja::kNivelMax> kPrecos = {500, 1000, 2000, 5000};
 
+// One row per upgrade: the row's name and label, the level and value keys,
+// the value stored at levels 1 to 4.
+// clang-format off
 constexpr ManipularLoja::Upgrade kUpgrades[] = {
     {"Tiro", "SHOT DAMAGE", StoredKeys::bulletNivel, StoredKeys::forca, {500, 800, 900, 1000}},
-    {"SuperTiro",
-     "SUPER SHOT DAMAGE",
-     StoredKeys::superBulletNivel,
-     StoredKeys::forcaSuper,
-     {1000, 1200, 1400, 1600}},
+    {"SuperTiro", "SUPER SHOT DAMAGE", StoredKeys::superBulletNivel, StoredKeys::forcaSuper, {1000, 1200, 1400, 1600}},
     {"Coracao", "HEART HEALING", StoredKeys::vidaNivel, StoredKeys::ganhoVida, {400, 600, 800, 1000}},
     {"VidaCorredor", "RUNNER LIFE", StoredKeys::playerNivel, StoredKeys::vidaPlayer, {1500, 2000, 2500, 3000}},
     {"VidaNave", "SHIP LIFE", StoredKeys::naveNivel, StoredKeys::vidaNave, {1500, 2000, 2500, 3000}},
 };
+// clang-format on
 constexpr size_t kUpgradeCount = std::size(kUpgrades);
 
 // The reset zeroes the values in the byte order of their keys.
