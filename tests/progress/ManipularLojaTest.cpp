@@ -1,11 +1,17 @@
-// The upgrade shop, in the game's own "UpGrade" scene: labels and bars on
-// opening, purchases, the maximum level, the reset and leaving.
+// The upgrade shop, in the game's own "UpGrade" scene: its table of
+// upgrades, the rows made from the row template, labels and bars on opening,
+// purchases, the maximum level, the reset and leaving.
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ProgressFixture.h"
+#include "game/StoredKeys.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "progress/LinhaLoja.h"
 #include "progress/ManipularLoja.h"
 #include "progress/SceneController.h"
 
@@ -19,7 +25,12 @@ const char* const kValueKeys[] = {"forca", "forcaSuper", "ganhoVida", "vidaPlaye
 
 class ManipularLojaTest : public ProgressFixture {
  protected:
-  void SetUp() override { world.setAssetRoot(RUNFIRE_SOURCE_ASSETS); }
+  void SetUp() override {
+    world.setAssetRoot(RUNFIRE_SOURCE_ASSETS);
+    input.setScreenSize(1920, 1080);  // the reference canvas, one pixel per canvas pixel
+    rf::installInput(&input);
+  }
+  void TearDown() override { rf::installInput(nullptr); }
   void open() {
     load("UpGrade");
     shop = &component<ManipularLoja>("Canvas");
@@ -27,8 +38,75 @@ class ManipularLojaTest : public ProgressFixture {
   std::string price(int i) { return label((std::string("Canvas/") + kRows[i] + "/Preco").c_str()); }
   float bar(int i) { return scaleX((std::string("Canvas/") + kRows[i] + "/Moldura/Barra").c_str()); }
   std::string coins() { return label("Canvas/Moedas/Valor"); }
+  LinhaLoja& row(const ManipularLoja::Upgrade& u) {
+    return component<LinhaLoja>(("Canvas/" + std::string(u.row)).c_str());
+  }
+  rf::Input input;
   ManipularLoja* shop = nullptr;
 };
+
+// Each upgrade moves a stored pair of its own (two rows sharing a key would
+// buy each other's levels, a row on "Coins" would pay with its own value),
+// and every level gives more than the one before; a value not above 0 reads
+// as missing, and the runner would get the fallback instead.
+TEST(ManipularLojaTable, EveryUpgradeHasKeysOfItsOwnAndValuesThatRiseAboveZero) {
+  std::set<std::string_view> keys = {StoredKeys::Coins, StoredKeys::Recorde, StoredKeys::SpeedGlobal};
+  std::set<std::string_view> rows;
+  for (const ManipularLoja::Upgrade& u : ManipularLoja::upgrades()) {
+    SCOPED_TRACE(std::string(u.row));
+    EXPECT_TRUE(rows.insert(u.row).second) << "two rows of that name";
+    EXPECT_FALSE(u.label.empty());
+    for (std::string_view key : {u.levelKey, u.valueKey}) {
+      EXPECT_FALSE(key.empty());
+      EXPECT_TRUE(keys.insert(key).second) << "\"" << key << "\" is another stored value's key as well";
+    }
+    EXPECT_GT(u.values[0], 0);
+    for (size_t l = 1; l < u.values.size(); ++l) EXPECT_GT(u.values[l], u.values[l - 1]) << "level " << l + 1;
+  }
+}
+
+// Every upgrade of the table gets its row from the template, under the shop:
+// named after it, between the title and the buttons below, under the one
+// before without touching it, showing its name, and its BUY buys that
+// upgrade and no other.
+TEST_F(ManipularLojaTest, EachUpgradeGetsAWorkingRowOfTheTemplate) {
+  store.setFloat("Coins", 1e6f);
+  open();
+  float above = component<rf::UiRect>("Canvas/Titulo").screenRect().y;
+  const rf::Rect reset = component<rf::UiRect>("Canvas/Zerar").screenRect();
+  for (const ManipularLoja::Upgrade& u : ManipularLoja::upgrades()) {
+    SCOPED_TRACE(std::string(u.row));
+    LinhaLoja& r = row(u);
+    const rf::Rect rect = r.gameObject().getComponent<rf::UiRect>()->screenRect();
+    EXPECT_LT(rect.y + rect.h, above);
+    EXPECT_GT(rect.y, reset.y + reset.h);
+    above = rect.y;
+    ASSERT_TRUE(r.nome && r.barra && r.preco && r.comprar);
+    EXPECT_EQ(r.nome->text, u.label);
+    ASSERT_TRUE(r.comprar->click());
+    EXPECT_EQ(store.getFloat(u.valueKey), u.values[0]);
+    EXPECT_FLOAT_EQ(r.barra->transform().localScale().x, 0.0925f);
+    EXPECT_EQ(r.preco->text, "$1000");
+  }
+  for (const ManipularLoja::Upgrade& u : ManipularLoja::upgrades())
+    EXPECT_EQ(store.getInt(u.levelKey), 1) << u.levelKey;
+}
+
+// The shop makes its rows after the scene is built, so they would paint over
+// the reset question unless it sorts above them: open, it covers every BUY.
+TEST_F(ManipularLojaTest, TheResetQuestionCoversEveryRow) {
+  store.setFloat("Coins", 1e6f);
+  open();
+  auto buyAtItsCentre = [&](const ManipularLoja::Upgrade& u) {
+    const rf::Rect r = row(u).comprar->gameObject().getComponent<rf::UiRect>()->screenRect();
+    return rf::Ui::buttonAt({r.x + r.w / 2, r.y + r.h / 2}) == row(u).comprar.get();
+  };
+  frames(1);
+  for (const ManipularLoja::Upgrade& u : ManipularLoja::upgrades()) EXPECT_TRUE(buyAtItsCentre(u)) << u.row;
+  shop->PerguntarZerar();
+  frames(1);
+  for (const ManipularLoja::Upgrade& u : ManipularLoja::upgrades()) EXPECT_FALSE(buyAtItsCentre(u)) << u.row;
+}
 
 TEST_F(ManipularLojaTest, AFreshStoreShowsEmptyBarsTheFirstPriceAndNoCoins) {
   open();
@@ -118,7 +196,8 @@ TEST_F(ManipularLojaTest, WithoutEnoughCoinsOrWithAnUnknownAttributeOnlyTheCoinL
   store.setFloat("Coins", 1999);
   open();
   store.setFloat("Coins", 1998);  // spent elsewhere since the shop opened
-  for (int valor : {3, 0, 6, -1}) {
+  const int past = static_cast<int>(ManipularLoja::upgrades().size()) + 1;  // no such upgrade
+  for (int valor : {3, 0, past, -1}) {
     SCOPED_TRACE(valor);
     shop->comprar(valor);
     EXPECT_EQ(store.getFloat("Coins"), 1998);
@@ -140,14 +219,22 @@ TEST_F(ManipularLojaTest, TheResetZeroesEveryKeyInOrderAndLeavesTheDisplayUntilT
   store.setWriteObserver([&](std::string_view key, auto) { writes.emplace_back(key); });
   shop->atribuirZero();
   store.setWriteObserver(nullptr);
-  EXPECT_EQ(writes, (std::vector<std::string>{"naveNivel", "playerNivel", "vidaNivel", "superBulletNivel",
-                                              "bulletNivel", "forca", "forcaSuper", "ganhoVida", "vidaNave",
-                                              "vidaPlayer"}));
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(store.getInt(kLevelKeys[i]), 0);
-    EXPECT_EQ(store.getFloat(kValueKeys[i]), 0);
-    EXPECT_EQ(price(i), "$2000");  // the old display
+  // The game's own order for these ten keys; the reset writes nothing but
+  // the keys of the upgrades, and every one of them ends at 0.
+  std::vector<std::string> original;
+  for (const std::string& w : writes)
+    if (std::count(std::begin(kLevelKeys), std::end(kLevelKeys), w) ||
+        std::count(std::begin(kValueKeys), std::end(kValueKeys), w))
+      original.push_back(w);
+  EXPECT_EQ(original, (std::vector<std::string>{"naveNivel", "playerNivel", "vidaNivel", "superBulletNivel",
+                                                "bulletNivel", "forca", "forcaSuper", "ganhoVida", "vidaNave",
+                                                "vidaPlayer"}));
+  EXPECT_EQ(writes.size(), 2 * ManipularLoja::upgrades().size());
+  for (const ManipularLoja::Upgrade& u : ManipularLoja::upgrades()) {
+    EXPECT_EQ(store.getInt(u.levelKey), 0) << u.levelKey;
+    EXPECT_EQ(store.getFloat(u.valueKey), 0) << u.valueKey;
   }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(price(i), "$2000");  // the old display
   // The next purchase starts from level 0 in the store.
   shop->comprar(1);
   EXPECT_EQ(store.getInt("bulletNivel"), 1);
