@@ -9,6 +9,7 @@
 #include <string>
 
 #include "enemies/SpawnMissil.h"
+#include "level/SpawnCenario.h"
 #include "platform/Animator.h"
 #include "platform/Body.h"
 #include "platform/Physics.h"
@@ -35,7 +36,9 @@ TEST(SkyInJogo, FlyingSegmentsWarnOnScreenAndSendTheirHazardsPast) {
   ASSERT_TRUE(world.loadSceneNow("Jogo")) << world.lastError();
   rf::GameObject* player = world.findObject("Player");
   rf::GameObject* rig = world.findObject("Movimentar");
-  ASSERT_TRUE(player && rig);
+  rf::GameObject* streamer = world.findObject("SpawnCenario");
+  ASSERT_TRUE(player && rig && streamer);
+  const size_t flyingTemplates = streamer->getComponent<SpawnCenario>()->CenarioNave;
   // In flight: the flag that makes the streamer place flying segments, and
   // the character held at the middle of the band.
   player->getComponent<rf::Animator>()->setBool("Fumaca", true);
@@ -74,7 +77,7 @@ TEST(SkyInJogo, FlyingSegmentsWarnOnScreenAndSendTheirHazardsPast) {
           m->transform().position().x > player->transform().position().x - 1.5f)
         ++meteorsPassed;
   }
-  EXPECT_EQ(placed.size(), 7u) << "every flying segment comes in a minute and a half";
+  EXPECT_EQ(placed.size(), flyingTemplates) << "every flying segment comes in a minute and a half";
   EXPECT_GT(meteorsPassed, 0);
   EXPECT_GT(warningsSeen, 0);
   EXPECT_EQ(warningsOffScreen, 0);

@@ -6,6 +6,8 @@
 #include "app/Script.h"
 #include "app/Session.h"
 #include "platform/Animator.h"
+#include "platform/DrawList.h"
+#include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -23,12 +25,21 @@ AutopilotRun playJogo(const AutopilotOptions& opt, const std::string& dataDir) {
   // The run values this run changes go back when it ends, so the next run (or
   // test) in this process starts from them as a fresh process does.
   rftest::RunStateScope runState;
-  // A fresh process starts with every layer pair colliding.
+  // A fresh process starts with every layer pair colliding, and with no
+  // button held: a run that ended while the bot held one (steering the ship)
+  // leaves it held in the program's input, so each run has an input of its own.
   rf::resetLayerCollisions();
+  rf::Input input;
+  input.setScreenSize(static_cast<int>(rf::UiCanvas::kReferenceWidth),
+                      static_cast<int>(rf::UiCanvas::kReferenceHeight));
+  rf::installInput(&input);
+  struct Uninstall {
+    ~Uninstall() { rf::installInput(nullptr); }
+  } uninstall;
 
   rf::Options o;
   o.dataDir = dataDir;
-  o.assets = RUNFIRE_SOURCE_ASSETS;
+  o.assets = opt.assets;
   rf::Session session(o);
   std::string error;
   if (!session.start("Jogo", opt.seed, error)) {
@@ -65,6 +76,8 @@ AutopilotRun playJogo(const AutopilotOptions& opt, const std::string& dataDir) {
     if (!PlayerController::inicio) started = true;
     world.frame(kFrame);
     if (!text->text.empty()) run.placed.insert(text->text);
+    run.seconds = (f + 1) * kFrame;
+    if (opt.until && opt.until(world, run)) break;
   }
   run.dead = anim->getBool("Dead");
   run.life = PlayerController::lifeAcaba;

@@ -26,19 +26,21 @@ TEST(GameBalance, TheReportTablesEverySeedWithDeathsByCauseAndWritesJsonAndChart
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const nlohmann::json doc = nlohmann::json::parse(rftest::readFile(out / "balance.json"));
   ASSERT_EQ(doc["runs"].size(), 3u);
-  int deaths = 0;
+  int losses = 0;
   for (const auto& run : doc["runs"]) {
     EXPECT_NE(r.out.find("\n" + std::to_string(run["seed"].get<int>()) + " "), std::string::npos);
-    for (const auto& d : run["run"]["deaths"]) {
-      ++deaths;
-      EXPECT_NE(d["cause"], "unknown");
-      EXPECT_FALSE(d["segment"].get<std::string>().empty());
-      EXPECT_EQ(d["mode"], "foot");
-      EXPECT_NE(r.out.find(d["cause"].get<std::string>()), std::string::npos);
-    }
+    for (const auto& [list, mode] : {std::pair{"deaths", "foot"}, std::pair{"shipsLost", "flight"}})
+      for (const auto& d : run["run"][list]) {
+        ++losses;
+        EXPECT_NE(d["cause"], "unknown");
+        EXPECT_FALSE(d["segment"].get<std::string>().empty());
+        EXPECT_EQ(d["mode"], mode);
+        EXPECT_NE(r.out.find(d["cause"].get<std::string>()), std::string::npos);
+      }
   }
-  // The average player dies within two and a half minutes on these seeds.
-  EXPECT_GE(deaths, 1);
+  // The average player dies or loses a ship within two and a half minutes
+  // on some of these seeds.
+  EXPECT_GE(losses, 1);
   EXPECT_EQ(doc["summary"]["levelShare"]["1"], 1.0);
   EXPECT_EQ(doc["summary"]["seeds"], 3);
   EXPECT_FALSE(doc["summary"]["deadliestSegments"].empty());

@@ -15,29 +15,44 @@
 #include <vector>
 
 #include "game/Autopilot.h"
+#include "level/SpawnCenario.h"
+#include "platform/World.h"
 #include "support/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
+// Each run goes on until every ground template of the scene has come and the
+// one that came last has been passed, which is when the next one comes.
 TEST(GameSegments, EveryGroundSegmentCanBePassedAtSpeedsSixToNine) {
   for (float speed : {6.0f, 7.5f, 9.0f}) {
     for (uint64_t seed : {1u, 2u}) {
       fs::path data = fs::temp_directory_path() / ("runfire-segments-" + std::to_string(::getpid()));
       fs::remove_all(data);
       fs::create_directories(data);
+      int templates = 0;
+      int placedWhenAllCame = -1;  // the streamer's ground placements then
       gametest::AutopilotOptions o;
       o.seed = seed;
       o.speed = speed;
       o.board = false;  // on foot throughout, so every ground segment comes
-      // Long enough for the opening (about 220 units), all eighteen templates
-      // of the random order (about 620 units) and the boss fights between.
-      o.seconds = 1500 / speed;
+      // Room for the opening, two passes of the random order and the boss fights between.
+      o.seconds = 3000 / speed;
+      o.until = [&](rf::World& world, const gametest::AutopilotRun& r) {
+        const SpawnCenario* s = world.findObject("SpawnCenario")->getComponent<SpawnCenario>();
+        templates = s->Cenario;
+        const int placed = s->contadorAbertura + s->contador;
+        if (placedWhenAllCame >= 0) return placed != placedWhenAllCame || r.deathTime >= 0;
+        if (static_cast<int>(r.placed.size()) == templates) placedWhenAllCame = placed;
+        return r.deathTime >= 0;
+      };
       gametest::AutopilotRun play = gametest::playJogo(o, data.string());
       fs::remove_all(data);
       SCOPED_TRACE("speed " + std::to_string(speed) + ", seed " + std::to_string(seed));
       EXPECT_FALSE(play.dead) << "died at " << play.deathTime << " s";
-      for (int n = 1; n <= 18; ++n)
+      ASSERT_GT(templates, 0);
+      for (int n = 1; n <= templates; ++n)
         EXPECT_TRUE(play.placed.count("Cenario " + std::to_string(n) + "(Clone)")) << "Cenario " << n;
+      EXPECT_LT(play.seconds, o.seconds) << "the last one to come was not passed";
     }
   }
 }

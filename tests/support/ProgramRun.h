@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace rftest {
 
@@ -33,5 +34,15 @@ class TestFolder {
 // `scratch`.
 Outcome runProgram(const std::filesystem::path& scratch, const std::string& args,
                    const std::string& env = "");
+
+// A copy of the game's assets in folder/"assets" whose scene "Jogo" streams
+// the given segments (their JSON texts) only: the ground templates "Cenario
+// 1" .. "Cenario n" become `ground`, in that order, and the flying ones
+// "CenarioNave 1" .. `flying`, and each queue so set has no opening, so its
+// random order starts at the first placement. An empty list leaves that
+// queue as the game has it. Returns the copy's folder; a scene whose
+// streamer's counts it cannot find is a test failure.
+std::filesystem::path gameAssetsWithSegments(const TestFolder& folder, const std::vector<std::string>& ground,
+                                             const std::vector<std::string>& flying);
 
 }  // namespace rftest
