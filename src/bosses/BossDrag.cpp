@@ -15,7 +15,7 @@
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(BossDrag)
 
@@ -237,8 +237,8 @@ void BossDrag::onFrame() {
 // ---------------------------------------------------------------- shots
 
 rf::GameObject* BossDrag::GetFogo() {
-  conte = conte + 1 > SpawnBulletController::kFogo - 1 ? 0 : conte + 1;
-  return SpawnBulletController::bulletFogo[conte].get();
+  conte = conte + 1 > SharedPools::kFogo - 1 ? 0 : conte + 1;
+  return SharedPools::bulletFogo[conte].get();
 }
 
 void BossDrag::Shoot() {
@@ -289,7 +289,7 @@ void BossDrag::dano(float d, rf::GameObject* bala) {
   if (bala) {
     const rf::Vec3 b = bala->transform().position();
     bala->setActive(false);
-    if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
+    if (rf::GameObject* e = SharedPools::poolExplosionBala()) {
       e->setActive(false);
       e->setActive(true);
       e->transform().setPosition({b.x + kExplosionAhead, b.y, 0});

@@ -4,7 +4,7 @@
 #include "platform/Describe.h"
 #include "platform/Sound.h"
 #include "run/Audio.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(Escudo)
 
@@ -47,7 +47,7 @@ void Escudo::derrubar() {
 
 void Escudo::gastarBala(rf::GameObject& bala) {
   bala.setActive(false);
-  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
+  if (rf::GameObject* e = SharedPools::poolExplosionBala()) {
     e->setActive(false);
     e->setActive(true);
     const rf::Vec3 p = bala.transform().position();

@@ -14,7 +14,7 @@
 #include "platform/RunState.h"
 #include "platform/SettingsStore.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(InimigoRobo)
 
@@ -138,7 +138,7 @@ void InimigoRobo::shoot() { disparar(); }
 
 bool InimigoRobo::disparar() {
   if (LimpezaBoss::flag(animPlayer.get(), "Dead")) return true;
-  rf::GameObject* bala = SpawnBulletController::poolBulletInimigo();
+  rf::GameObject* bala = SharedPools::poolBulletInimigo();
   if (!bala) return false;
   if (SetBullet) bala->transform().setPosition(SetBullet->transform().position());
   if (voando()) {
@@ -177,7 +177,7 @@ void InimigoRobo::onContactEnter(rf::Collider& other) {
   else
     return;
   o.setActive(false);
-  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
+  if (rf::GameObject* e = SharedPools::poolExplosionBala()) {
     e->setActive(false);
     e->setActive(true);
     const rf::Vec3 p = o.transform().position();

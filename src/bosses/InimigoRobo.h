@@ -30,7 +30,7 @@
 // frame (with a new draw). The x is never changed: keeping the robot ahead
 // of the character is the template's business (a follower on its root).
 //
-// shoot(): a bullet from SpawnBulletController::poolBulletInimigo at
+// shoot(): a bullet from SharedPools::poolBulletInimigo at
 // SetBullet, tagged "DeadNave" on layer 0 in flight, or "Dead" on the layer
 // of its row running (−2.7: 0, −0.7: 10, 1.2: 11, 3.3: 14, matched on the
 // height written in the general number form; any other height keeps the

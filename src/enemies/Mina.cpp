@@ -2,7 +2,7 @@
 
 #include "platform/Collider.h"
 #include "platform/Describe.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(Mina)
 
@@ -14,7 +14,7 @@ constexpr int kShotsToExplode = 2;
 void Mina::describe(rf::TypeBuilder<Mina>&) {}
 
 void Mina::explodir(rf::Vec3 onde) {
-  ex = SpawnBulletController::poolExplosion();
+  ex = SharedPools::poolExplosion();
   if (rf::GameObject* e = ex.get()) {
     e->transform().setPosition(onde);
     e->setActive(true);
@@ -31,7 +31,7 @@ void Mina::onContactEnter(rf::Collider& other) {
   if (o.tag() == "BulletNave") {
     o.setActive(false);
     const rf::Vec3 p = o.transform().position();
-    if (rf::GameObject* hit = SpawnBulletController::poolExplosionBala()) {
+    if (rf::GameObject* hit = SharedPools::poolExplosionBala()) {
       hit->setActive(false);
       hit->setActive(true);
       hit->transform().setPosition({p.x + kHitOffset, p.y, 0});

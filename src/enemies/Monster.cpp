@@ -12,7 +12,7 @@
 #include "platform/Sound.h"
 #include "platform/World.h"
 #include "run/Audio.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(Monster)
 
@@ -89,7 +89,7 @@ void Monster::tocarAtingido() {
 
 void Monster::acertoDeBala(rf::GameObject& bala, float dano, bool desligar) {
   levarDano(dano);
-  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
+  if (rf::GameObject* e = SharedPools::poolExplosionBala()) {
     e->setActive(false);
     e->setActive(true);
     rf::Vec3 p = bala.transform().position();

@@ -9,7 +9,7 @@
 #include "platform/Drawing.h"
 #include "platform/Random.h"
 #include "platform/Sound.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(RobôBomba)
 
@@ -65,7 +65,7 @@ void RobôBomba::onFrame() {
 
 void RobôBomba::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();
-  rf::GameObject* ex = SpawnBulletController::poolExplosionBala();
+  rf::GameObject* ex = SharedPools::poolExplosionBala();
   const std::string& tag = o.tag();
   if (tag == "Bullet") {
     tiros = tiros - 1;
