@@ -6,8 +6,8 @@
 
 #include "bosses/LimpezaBoss.h"
 #include "game/HazardTraits.h"
+#include "game/LifeBar.h"
 #include "game/RunValues.h"
-#include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "level/SpawnCenario.h"
 #include "platform/Collider.h"
@@ -16,7 +16,8 @@
 #include "platform/Random.h"
 #include "platform/RunState.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/Hit.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(BossDrag)
 RF_HAZARD_TRAITS(BossDrag, rf::kShootable)
@@ -24,7 +25,6 @@ RF_HAZARD_TRAITS(BossDrag, rf::kShootable)
 namespace {
 
 constexpr float kChegada = 0.05f;  // arrival band around the target height
-constexpr float kExplosionAhead = 0.2f;
 constexpr float kMetadeDaVidaParaFases = 500;
 constexpr rf::Color kAmarelo{1, 235.0f / 255, 4.0f / 255, 1};
 constexpr rf::Color kCinza{0.5f, 0.5f, 0.5f, 1};
@@ -32,6 +32,8 @@ constexpr rf::Color kVermelho{1, 0, 0, 1};
 constexpr rf::Color kAzul{0, 0, 1, 1};
 constexpr rf::Color kBranco{1, 1, 1, 1};
 constexpr double kPiscar = 0.02;
+// Every shot is spent on the dragon, the super shot too.
+constexpr Hit::Rule kHits{};
 
 }  // namespace
 
@@ -114,7 +116,7 @@ void BossDrag::onCreate() {
   LimpezaBoss::chegada();
   if (anim) anim->setFloat("Speed", SpeedAnim);
   startRoutine(Iniciar(0));
-  if (Barra) MaxBarra = Barra->transform().localScale().x;
+  MaxBarra = LifeBar::fullScale(Barra.get());
   porcent75 = 75 * (Life / 100);
   porcent50 = 50 * (Life / 100);
   rf::GameObject* p = rf::findObject("Player");
@@ -239,8 +241,8 @@ void BossDrag::onFrame() {
 // ---------------------------------------------------------------- shots
 
 rf::GameObject* BossDrag::GetFogo() {
-  conte = conte + 1 > SpawnBulletController::kFogo - 1 ? 0 : conte + 1;
-  return SpawnBulletController::bulletFogo[conte].get();
+  conte = conte + 1 > SharedPools::kFogo - 1 ? 0 : conte + 1;
+  return SharedPools::bulletFogo[conte].get();
 }
 
 void BossDrag::Shoot() {
@@ -265,38 +267,22 @@ void BossDrag::AudioShoot() {
 // ---------------------------------------------------------------- damage
 
 void BossDrag::onContactEnter(rf::Collider& other) {
-  rf::GameObject& o = other.gameObject();
-  const std::string& tag = o.tag();
-  if ((tag == "Bullet" || tag == "BulletNave") && !invuneravel && !derrotado())
-    dano(StoredKeys::floatOrFallback(StoredKeys::forca, StoredKeys::forcaFallback), &o);
-  else if (tag == "SuperBullet" && !derrotado() && !invuneravel)
-    dano(StoredKeys::floatOrFallback(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback), &o);
+  if (!invuneravel && !derrotado()) {
+    if (const Hit::Result hit = Hit::take(other.gameObject(), kHits)) dano(hit.damage);
+  }
   fase(lifeAcaba, false);
 }
 
 void BossDrag::DiminuirVida(float vida) {
   if (derrotado() || invuneravel || !std::isfinite(vida)) return;
-  dano(vida, nullptr);
+  dano(vida);
   fase(lifeAcaba, true);
 }
 
-void BossDrag::dano(float d, rf::GameObject* bala) {
+void BossDrag::dano(float d) {
   lifeAcaba = lifeAcaba - d;
-  if (Barra) {
-    rf::Vec3 s = Barra->transform().localScale();
-    s.x = Life > 0 ? lifeAcaba * MaxBarra / Life : 0;
-    Barra->transform().setLocalScale(s);
-  }
+  LifeBar::show(Barra.get(), lifeAcaba, Life, MaxBarra);
   startRoutine(mudaCor());
-  if (bala) {
-    const rf::Vec3 b = bala->transform().position();
-    bala->setActive(false);
-    if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
-      e->setActive(false);
-      e->setActive(true);
-      e->transform().setPosition({b.x + kExplosionAhead, b.y, 0});
-    }
-  }
   if (lifeAcaba > 0) return;
 
   const bool noAr = voando();
@@ -304,11 +290,7 @@ void BossDrag::dano(float d, rf::GameObject* bala) {
   derrotado_ = true;
   ++vencidos;
   if (anim) anim->setBool("Dead", true);
-  if (Barra) {
-    rf::Vec3 s = Barra->transform().localScale();
-    s.x = 0;
-    Barra->transform().setLocalScale(s);
-  }
+  LifeBar::setScale(Barra.get(), 0);
   LimpezaBoss::ganharXp(GanhoXp, ganhoXp.get(),
                         instXp ? instXp->transform().position() : transform().position());
   if (LimpezaBoss::semSegmentos()) SpawnCenario::requestPlacement();

@@ -42,11 +42,9 @@
 // the row its target height names (-2.5 → 0, -0.35 → 10, 1.65 → 11, 3.7 →
 // 14; any other height keeps the ball's layer).
 //
-// Damage, ignored while invulnerable or defeated: a "Bullet" or "BulletNave"
-// entering takes stored "forca", a "SuperBullet" stored "forcaSuper" (each
-// falling back to the runner's defaults while the stored value is not above
-// 0, as for the monsters); the bullet is switched off and a bullet explosion
-// restarts 0.2 right of it. DiminuirVida (the laser, every frame it burns)
+// Damage, ignored while invulnerable or defeated: a "Bullet", "BulletNave"
+// or "SuperBullet" entering does its damage by the one hit rule (Hit),
+// every one of them spent and shown by the impact explosion. DiminuirVida (the laser, every frame it burns)
 // takes its argument, with no explosion; a damage that is not finite is
 // ignored. Every hit updates the bar (lifeAcaba × MaxBarra ÷ Life) and
 // flashes red for 0.2 s. Phases, only for a dragon whose Life exceeds 1000:
@@ -152,7 +150,7 @@ class BossDrag : public rf::Component, public run::BossDrag {
   void onContactEnter(rf::Collider& other) override;
 
  private:
-  void dano(float d, rf::GameObject* bala);
+  void dano(float d);
   void fase(float r, bool laser);
   void pintar(rf::Color c);
   bool voando() const;

@@ -5,7 +5,7 @@
 #include "platform/Describe.h"
 #include "platform/Sound.h"
 #include "run/Audio.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/Hit.h"
 
 RF_COMPONENT(Escudo)
 RF_HAZARD_TRAITS(Escudo, rf::kShootable)
@@ -13,8 +13,9 @@ RF_HAZARD_TRAITS(Escudo, rf::kShootable)
 namespace {
 
 constexpr double kPiscar = 0.1;
-constexpr float kExplosaoAdiante = 0.2f;
 constexpr int kPiscaAte = 4;
+// Every shot is spent on the shield, the super shot too.
+constexpr Hit::Rule kHits{};
 
 }  // namespace
 
@@ -47,31 +48,19 @@ void Escudo::derrubar() {
   if (anim) anim->setTrigger("Desativar");
 }
 
-void Escudo::gastarBala(rf::GameObject& bala) {
-  bala.setActive(false);
-  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
-    e->setActive(false);
-    e->setActive(true);
-    const rf::Vec3 p = bala.transform().position();
-    e->transform().setPosition({p.x + kExplosaoAdiante, p.y, 0});
-  }
-  if (rf::SoundSource* s = Audio::play.get(); s && !somAbsorve.empty()) s->playOneShot(somAbsorve);
-}
-
 void Escudo::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();
   // Spent on the robot's body or elsewhere in this same step.
   if (!o.activeInHierarchy()) return;
-  const std::string& tag = o.tag();
-  if (tag == "SuperBullet") {
+  const Hit::Result hit = Hit::take(o, kHits);
+  if (hit.shot == Hit::Shot::super) {
     derrubar();
-    gastarBala(o);
-  } else if (tag == "Bullet" || tag == "BulletNave") {
+  } else if (hit.shot == Hit::Shot::normal) {
     contarBalas = contarBalas - 1;
     if (contarBalas == 0)
       derrubar();
     else if (contarBalas > 0 && contarBalas <= kPiscaAte)
       startRoutine(PiscarEscudo());
-    gastarBala(o);
   }
+  if (rf::SoundSource* s = Audio::play.get(); hit && s && !somAbsorve.empty()) s->playOneShot(somAbsorve);
 }

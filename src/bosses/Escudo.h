@@ -8,8 +8,9 @@
 // trigger "Desativar" drops it. The logic only counts what it absorbs.
 //
 // Contacts (another collider entering the shield's trigger area), each one
-// spending the bullet (switched off, back to its pool) and restarting a
-// bullet explosion from the cyclic pool 0.2 units right of it:
+// spending the bullet and showing the impact explosion by the one hit rule
+// (Hit), the super bullet too, and playing somAbsorve; the shield counts
+// shots and takes no damage:
 //   "SuperBullet": drops the shield at once (blink loops stopped, image
 //       shown, "Desativar"); the count is left where it was.
 //   "Bullet", "BulletNave": count − 1. At exactly 0 the shield drops as
@@ -55,5 +56,4 @@ class Escudo : public rf::Component {
 
  private:
   void derrubar();
-  void gastarBala(rf::GameObject& bala);
 };

@@ -5,17 +5,17 @@
 
 #include "bosses/LimpezaBoss.h"
 #include "game/HazardTraits.h"
+#include "game/LifeBar.h"
 #include "game/RunValues.h"
-#include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "level/SpawnCenario.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Random.h"
 #include "platform/RunState.h"
-#include "platform/SettingsStore.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/Hit.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(InimigoRobo)
 RF_HAZARD_TRAITS(InimigoRobo, rf::kShootable)
@@ -29,10 +29,11 @@ constexpr float kInicio = 2;
 constexpr double kArenaApos = 1.5;
 constexpr double kPiscar = 0.2;
 constexpr double kRemocao = 5;
-constexpr float kExplosaoAdiante = 0.2f;
 constexpr int kSorteioEscudo = 20;
 constexpr rf::Color kVermelho{1, 0, 0, 1};
 constexpr rf::Color kBranco{1, 1, 1, 1};
+// Every shot is spent on the robot, the super shot too.
+constexpr Hit::Rule kHits{};
 
 // The row bands of the character's height and the height the robot takes for each.
 struct Faixa {
@@ -74,7 +75,7 @@ void InimigoRobo::onCreate() {
   LimpezaBoss::chegada();
   startRoutine(Apagar());
   lifeAcaba = life;
-  if (BarraVida) MaxBarra = BarraVida->transform().localScale().x;
+  MaxBarra = LifeBar::fullScale(BarraVida.get());
   anim = getComponent<rf::Animator>();
   rf::GameObject* player = rf::findObject("Player");
   animPlayer = player ? player->getComponent<rf::Animator>() : nullptr;
@@ -140,7 +141,7 @@ void InimigoRobo::shoot() { disparar(); }
 
 bool InimigoRobo::disparar() {
   if (LimpezaBoss::flag(animPlayer.get(), "Dead")) return true;
-  rf::GameObject* bala = SpawnBulletController::poolBulletInimigo();
+  rf::GameObject* bala = SharedPools::poolBulletInimigo();
   if (!bala) return false;
   if (SetBullet) bala->transform().setPosition(SetBullet->transform().position());
   if (voando()) {
@@ -170,32 +171,13 @@ void InimigoRobo::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();
   // Already spent on the shield in front (or elsewhere) in this same step.
   if (!o.activeInHierarchy() || (anim && anim->getBool("Dead")) || derrotado_) return;
-  const std::string& tag = o.tag();
-  float dano;
-  if (tag == "Bullet" || tag == "BulletNave")
-    dano = rf::settings().getFloat(StoredKeys::forca);
-  else if (tag == "SuperBullet")
-    dano = rf::settings().getFloat(StoredKeys::forcaSuper);
-  else
-    return;
-  o.setActive(false);
-  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
-    e->setActive(false);
-    e->setActive(true);
-    const rf::Vec3 p = o.transform().position();
-    e->transform().setPosition({p.x + kExplosaoAdiante, p.y, 0});
-  }
-  DiminuirVida(dano);
+  if (const Hit::Result hit = Hit::take(o, kHits)) DiminuirVida(hit.damage);
 }
 
 void InimigoRobo::DiminuirVida(float vida) {
   if (derrotado_ || !std::isfinite(vida) || vida < 0) return;
   lifeAcaba = lifeAcaba - vida;
-  if (BarraVida) {
-    rf::Vec3 s = BarraVida->transform().localScale();
-    s.x = life > 0 ? lifeAcaba * MaxBarra / life : 0;
-    BarraVida->transform().setLocalScale(s);
-  }
+  LifeBar::show(BarraVida.get(), lifeAcaba, life, MaxBarra);
   startRoutine(mudaCor());
   if (lifeAcaba > 0) return;
   derrota();
@@ -206,11 +188,7 @@ void InimigoRobo::derrota() {
   ++derrotados;
   LimpezaBoss::derrota(voando());
   if (anim) anim->setBool("Dead", true);
-  if (BarraVida) {
-    rf::Vec3 s = BarraVida->transform().localScale();
-    s.x = 0;
-    BarraVida->transform().setLocalScale(s);
-  }
+  LifeBar::setScale(BarraVida.get(), 0);
   // The experience alone; the text goes under instXp, where the robot shows it.
   LimpezaBoss::ganharXp(ganhoXp, nullptr, {});
   if (GanhoXp && instXp) {

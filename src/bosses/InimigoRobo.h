@@ -30,7 +30,7 @@
 // frame (with a new draw). The x is never changed: keeping the robot ahead
 // of the character is the template's business (a follower on its root).
 //
-// shoot(): a bullet from SpawnBulletController::poolBulletInimigo at
+// shoot(): a bullet from SharedPools::poolBulletInimigo at
 // SetBullet, tagged "DeadNave" on layer 0 in flight, or "Dead" on the layer
 // of its row running (−2.7: 0, −0.7: 10, 1.2: 11, 3.3: 14, matched on the
 // height written in the general number form; any other height keeps the
@@ -38,11 +38,12 @@
 // that trigger (the attack pose and its sound are animation data). The
 // bullet's flight and its end belong to its template.
 //
-// Hits (trigger contacts while "Dead" is clear): "Bullet" and "BulletNave"
-// take the stored "forca", "SuperBullet" the stored "forcaSuper" (0 when
-// never stored); the bullet is switched off and a bullet explosion restarts
-// 0.2 right of it. A bullet already switched off in this step (the shield in
-// front took it) does nothing. The ship's laser does not hurt the robot.
+// Hits (trigger contacts while "Dead" is clear): "Bullet", "BulletNave" and
+// "SuperBullet" do their damage by the one hit rule (Hit: the stored damage,
+// or the shot's fallback while it is not above 0), every one of them spent
+// and shown by the impact explosion. A bullet already switched off in this
+// step (the shield in front took it) does nothing. The ship's laser does not
+// hurt the robot.
 //
 // DiminuirVida: life off, the bar at lifeAcaba × MaxBarra ÷ life (0 when
 // life is not above 0), the parts flashed red for 0.2 s. At 0 or less, once:
@@ -51,9 +52,9 @@
 // bar emptied, ganhoXp ÷ run::ControlarGUI::nivel added to run::ControlarGUI::xp, a
 // GanhoXp text "+ganhoXp" made under instXp for 3 s, Pai destroyed 5 s
 // later, and, when no segment ("Fim") is left, SpawnCenario asked for the
-// next one. A damage that is negative or not finite is ignored (a broken
-// save must neither heal the robot nor make it unbeatable), and so is any
-// damage after the defeat.
+// next one. A damage that is negative or not finite is ignored (a call from
+// scene data must neither heal the robot nor make it unbeatable), and so is
+// any damage after the defeat.
 //
 // Missing scene objects or components end the step that meets them.
 

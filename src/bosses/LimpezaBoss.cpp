@@ -12,24 +12,11 @@
 #include "platform/Ref.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 namespace LimpezaBoss {
 
 namespace {
-
-template <size_t N>
-bool noPool(const std::array<rf::Ref<rf::GameObject>, N>& pool, const rf::GameObject* o) {
-  for (const auto& r : pool)
-    if (r.get() == o) return true;
-  return false;
-}
-
-bool ehDoPool(const rf::GameObject* o) {
-  using S = SpawnBulletController;
-  return noPool(S::bulletFogo, o) || noPool(S::bulletInimigoRobô, o) || noPool(S::bulletMeteoro, o) ||
-         noPool(S::bulletMissil, o);
-}
 
 void desligarTodos(const char* tag) {
   std::vector<rf::GameObject*> lista;
@@ -69,7 +56,7 @@ rf::Routine apagar(double arenaApos) {
     // Destruction waits for the end of the frame, so the lists stay valid through this step.
     for (rf::GameObject* o : fim) w.destroy(*o);
     for (rf::GameObject* o : deadNave) {
-      if (ehDoPool(o))
+      if (SharedPools::isShot(o))
         o->setActive(false);
       else
         w.destroy(*o);

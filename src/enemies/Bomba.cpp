@@ -4,7 +4,7 @@
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(Bomba)
 RF_HAZARD_TRAITS(Bomba, rf::kShootable)
@@ -13,7 +13,7 @@ void Bomba::describe(rf::TypeBuilder<Bomba>& d) { d.field("anim", &Bomba::anim);
 
 void Bomba::explodir() {
   if (anim) anim->setTrigger("Explodir");
-  if (rf::GameObject* ex = SpawnBulletController::poolExplosion()) {
+  if (rf::GameObject* ex = SharedPools::poolExplosion()) {
     ex->transform().setPosition(transform().position());
     ex->setActive(true);
   }

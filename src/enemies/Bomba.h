@@ -3,7 +3,7 @@
 // "SuperBullet") or the ground ("chao") enters its area. Going off sends the
 // trigger "Explodir" to anim (whose animation is expected to take the bomb
 // out of play) and shows the first free explosion of the shared pool
-// (SpawnBulletController::poolExplosion) at the bomb's position; with every
+// (SharedPools::poolExplosion) at the bomb's position; with every
 // explosion busy the bomb goes off unseen. A bullet that sets it off is
 // switched off. The harm to the runner comes from the bomb's tag ("Dead").
 

@@ -2,19 +2,21 @@
 
 #include "platform/Collider.h"
 #include "platform/Describe.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/Hit.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(Mina)
 
 namespace {
-constexpr float kHitOffset = 0.2f;
 constexpr int kShotsToExplode = 2;
+// Only the ship's bullets reach a mine in the air; each is spent on it.
+constexpr Hit::Rule kHits{.runnerBullets = false};
 }  // namespace
 
 void Mina::describe(rf::TypeBuilder<Mina>&) {}
 
 void Mina::explodir(rf::Vec3 onde) {
-  ex = SpawnBulletController::poolExplosion();
+  ex = SharedPools::poolExplosion();
   if (rf::GameObject* e = ex.get()) {
     e->transform().setPosition(onde);
     e->setActive(true);
@@ -28,15 +30,8 @@ void Mina::onContactEnter(rf::Collider& other) {
     explodir(o.transform().position());
     return;  // switched off: the mine is gone
   }
-  if (o.tag() == "BulletNave") {
-    o.setActive(false);
-    const rf::Vec3 p = o.transform().position();
-    if (rf::GameObject* hit = SpawnBulletController::poolExplosionBala()) {
-      hit->setActive(false);
-      hit->setActive(true);
-      hit->transform().setPosition({p.x + kHitOffset, p.y, 0});
-    }
+  if (Hit::take(o, kHits)) {
     contador = contador + 1;
-    if (contador == kShotsToExplode) explodir(p);
+    if (contador == kShotsToExplode) explodir(o.transform().position());
   }
 }

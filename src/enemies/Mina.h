@@ -1,9 +1,9 @@
 #pragma once
 // Mina: a mine for the ship. It explodes when the ship (tag "Nave") enters
 // its area, at the ship's position, or on the second ship bullet
-// ("BulletNave"), at that bullet's position. Every ship bullet is switched
-// off and shows a bullet-hit explosion 0.2 units right of it (the shared
-// pool's next in turn, restarted). Exploding shows the first free explosion
+// ("BulletNave"), at that bullet's position. Every ship bullet is spent on
+// it and shows the impact explosion, by the one hit rule (Hit); the
+// runner's bullets pass it. Exploding shows the first free explosion
 // of the shared pool (none when all are busy) and switches the mine off; a
 // segment placed again brings a fresh mine with contador 0. The harm to the
 // ship comes from the mine's tag ("DeadNave"), read by the ship itself.

@@ -3,7 +3,7 @@
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/Drawing.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(MinaChao)
 
@@ -13,7 +13,7 @@ void MinaChao::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();
   if (o.tag() != "Player") return;
   if (rf::Sprite* s = sprite.get()) s->setEnabled(false);
-  ex = SpawnBulletController::poolExplosion();
+  ex = SharedPools::poolExplosion();
   if (rf::GameObject* e = ex.get()) {
     e->transform().setPosition(o.transform().position());
     e->setActive(true);

@@ -3,7 +3,7 @@
 #include "game/RunValues.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(Missil)
 
@@ -29,9 +29,9 @@ void Missil::onContactEnter(rf::Collider& other) {
   const std::string& nome = gameObject().name();
   ex = nullptr;
   if (nome == "Meteoro(Clone)")
-    ex = SpawnBulletController::poolExplosionMeteoro();
+    ex = SharedPools::poolExplosionMeteoro();
   else if (nome == "Missil(Clone)")
-    ex = SpawnBulletController::poolExplosion();
+    ex = SharedPools::poolExplosion();
   if (rf::GameObject* e = ex.get()) {
     e->transform().setPosition(o.transform().position());
     e->setActive(true);

@@ -3,17 +3,16 @@
 #include <cmath>
 
 #include "game/HazardTraits.h"
+#include "game/LifeBar.h"
 #include "game/RunValues.h"
-#include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
 #include "platform/RunState.h"
-#include "platform/SettingsStore.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
 #include "run/Audio.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/Hit.h"
 
 RF_COMPONENT(Monster)
 RF_HAZARD_TRAITS(Monster, rf::kShootable)
@@ -21,10 +20,12 @@ RF_HAZARD_TRAITS(Monster, rf::kShootable)
 namespace {
 
 constexpr double kFlashSeconds = 0.2;
-constexpr float kExplosionAhead = 0.2f;
 constexpr float kFallingGravity = 5;
 constexpr rf::Color kRed{1, 0, 0, 1};
 constexpr rf::Color kWhite{1, 1, 1, 1};
+// Normal and ship bullets are spent on a monster; a super bullet flies on
+// through it and can hurt the next one.
+constexpr Hit::Rule kHits{.superFliesOn = true};
 
 }  // namespace
 
@@ -48,7 +49,7 @@ void Monster::describe(rf::TypeBuilder<Monster>& d) {
 bool Monster::morto() const { return morreu_ || (anim && anim->getBool("Dead")); }
 
 void Monster::onCreate() {
-  if (Barra) MaxBarra = Barra->transform().localScale().x;
+  MaxBarra = LifeBar::fullScale(Barra.get());
   if (anim) anim->setBool("Run", Run);
   if (rf::GameObject* label = ganhoXp.get()) {
     if (auto* text = label->getComponentInChildren<rf::Text>()) {
@@ -65,12 +66,7 @@ void Monster::iniciarMonstro() {
   if (MonsterRgb) MonsterRgb->setVelocity({Speed * run::PlayerController::SpeedGlobal, 0});
 }
 
-void Monster::atualizarBarra() {
-  if (!Barra) return;
-  rf::Vec3 s = Barra->transform().localScale();
-  s.x = Life > 0 ? lifeAcaba * MaxBarra / Life : 0;
-  Barra->transform().setLocalScale(s);
-}
+void Monster::atualizarBarra() { LifeBar::show(Barra.get(), lifeAcaba, Life, MaxBarra); }
 
 void Monster::levarDano(float d) {
   lifeAcaba = lifeAcaba - d;
@@ -89,28 +85,14 @@ void Monster::tocarAtingido() {
   if (rf::SoundSource* s = Audio::play.get()) s->playOneShot(atingido);
 }
 
-void Monster::acertoDeBala(rf::GameObject& bala, float dano, bool desligar) {
-  levarDano(dano);
-  if (rf::GameObject* e = SpawnBulletController::poolExplosionBala()) {
-    e->setActive(false);
-    e->setActive(true);
-    rf::Vec3 p = bala.transform().position();
-    e->transform().setPosition({p.x + kExplosionAhead, p.y, 0});
-  }
-  if (desligar) bala.setActive(false);
-  tocarAtingido();
-  if (lifeAcaba <= 0) deadMonstro();
-}
-
 void Monster::onContactEnter(rf::Collider& other) {
+  if (morto()) return;
   rf::GameObject& o = other.gameObject();
-  const std::string& tag = o.tag();
-  if (!morto() && (tag == "Bullet" || tag == "BulletNave"))
-    acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forca, StoredKeys::forcaFallback), true);
-  if (!morto() && tag == "SuperBullet")
-    acertoDeBala(o, StoredKeys::floatOrFallback(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback),
-                 false);
-  if (!morto() && tag == "Explosao") {
+  if (const Hit::Result hit = Hit::take(o, kHits)) {
+    levarDano(hit.damage);
+    tocarAtingido();
+    if (lifeAcaba <= 0) deadMonstro();
+  } else if (o.tag() == "Explosao") {
     lifeAcaba = 0;
     atualizarBarra();
     startRoutine(mudaCor());
@@ -132,11 +114,7 @@ void Monster::deadMonstro() {
   morreu_ = true;
   ++mortos;
   if (anim) anim->setBool("Dead", true);
-  if (Barra) {
-    rf::Vec3 s = Barra->transform().localScale();
-    s.x = 0;
-    Barra->transform().setLocalScale(s);
-  }
+  LifeBar::setScale(Barra.get(), 0);
   const int nivel = run::ControlarGUI::nivel;
   if (nivel != 0) run::ControlarGUI::xp += static_cast<float>(static_cast<long long>(GanhoXp) / nivel);
   if (rf::GameObject* label = ganhoXp.get()) label->setActive(true);

@@ -7,18 +7,15 @@
 // and flashes the sprite red for 0.2 game seconds; overlapping flashes each
 // run their own wait and the first to end turns the sprite white.
 //
-// Contacts (another collider entering the monster's trigger area), each test
-// skipped while the monster is dead:
-//   "Bullet", "BulletNave": damage = stored "forca"; a bullet explosion from
-//       the cyclic pool restarts 0.2 units right of the bullet; the bullet is
-//       switched off; the hit sound plays on Audio::play.
-//   "SuperBullet": the same with stored "forcaSuper", and the super bullet
-//       flies on (it can hurt several monsters in a row).
+// Contacts (another collider entering the monster's trigger area), nothing
+// while the monster is dead:
+//   "Bullet", "BulletNave", "SuperBullet": the shot's damage, the bullet
+//       spent and the impact explosion shown by the one hit rule (Hit),
+//       except that a super bullet flies on (it can hurt several monsters in
+//       a row); the hit sound plays on Audio::play.
 //   "Explosao": kills at once, whatever the life.
-// The stored damages fall back to the runner's defaults (300 and 800) while
-// the stored value is not above 0, so a missing or damaged save never lets a
-// shot heal a monster. DiminuirVida is the damage path of the ship's laser,
-// called every frame while it burns: no explosion, no sound.
+// DiminuirVida is the damage path of the ship's laser, called every frame
+// while it burns: no explosion, no sound.
 //
 // Death (deadMonstro), once: the animator's flag "Dead", an empty bar, the
 // experience GanhoXp ÷ run::ControlarGUI::nivel (whole numbers, the fraction
@@ -90,7 +87,6 @@ class Monster : public rf::Component, public run::Monster {
  private:
   void levarDano(float d);
   void atualizarBarra();
-  void acertoDeBala(rf::GameObject& bala, float dano, bool desligar);
   void tocarAtingido();
 
   bool morreu_ = false;

@@ -10,16 +10,19 @@
 #include "platform/Drawing.h"
 #include "platform/Random.h"
 #include "platform/Sound.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/Hit.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(RobôBomba)
 RF_HAZARD_TRAITS(RobôBomba, rf::kShootable)
 
 namespace {
-constexpr float kHitOffset = 0.2f;
 constexpr double kFlashSeconds = 0.2;
 constexpr rf::Color kRed{1, 0, 0, 1};
 constexpr rf::Color kWhite{1, 1, 1, 1};
+// The runner's bullets only: a normal one is spent on the robot and shows
+// the impact, a super one flies on and shows none.
+constexpr Hit::Rule kHits{.shipBullets = false, .superFliesOn = true, .superShowsImpact = false};
 }  // namespace
 
 void RobôBomba::describe(rf::TypeBuilder<RobôBomba>& d) {
@@ -67,20 +70,13 @@ void RobôBomba::onFrame() {
 
 void RobôBomba::onContactEnter(rf::Collider& other) {
   rf::GameObject& o = other.gameObject();
-  rf::GameObject* ex = SpawnBulletController::poolExplosionBala();
-  const std::string& tag = o.tag();
-  if (tag == "Bullet") {
+  // Every contact takes the next impact explosion, whatever touches the robot.
+  const Hit::Result hit = Hit::take(o, kHits, SharedPools::poolExplosionBala());
+  if (hit.shot == Hit::Shot::normal) {
     tiros = tiros - 1;
-    if (ex) {
-      ex->setActive(false);
-      ex->setActive(true);
-      const rf::Vec3 p = o.transform().position();
-      ex->transform().setPosition({p.x + kHitOffset, p.y, 0});
-    }
-    o.setActive(false);
     startRoutine(mudaCor());
     if (tiros <= 0) explodir();
-  } else if (tag == "SuperBullet" || tag == "Player") {
+  } else if (hit.shot == Hit::Shot::super || o.tag() == "Player") {
     explodir();
   }
 }

@@ -13,10 +13,11 @@
 // spawner has not given them yet) the patrol waits.
 //
 // Hits. Every contact takes the next bullet-hit explosion of the shared pool
-// (SpawnBulletController::poolExplosionBala), so every contact advances that
-// pool's turn; a "Bullet" shows it 0.2 units right of the bullet, switches the
-// bullet off, flashes every part of SpriteParts red for 0.2 game seconds
-// (mudaCor) and costs one of tiros (2 at creation); at 0 the robot blows up.
+// (SharedPools::poolExplosionBala), so every contact advances that
+// pool's turn; a "Bullet" shows it and is spent (the one hit rule, Hit),
+// flashes every part of SpriteParts red for 0.2 game seconds (mudaCor) and
+// costs one of tiros (2 at creation); at 0 the robot blows up. The ship's
+// bullets pass it.
 // A "SuperBullet" (which flies on) or the runner (tag "Player") blows it up
 // at once.
 //

@@ -6,7 +6,7 @@
 #include "platform/Describe.h"
 #include "platform/Random.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(SpawnMeteoro)
 
@@ -45,7 +45,7 @@ void SpawnMeteoro::colocar(float altura) {
     objeto = &abelha;
     return;
   }
-  rf::GameObject* m = SpawnBulletController::poolMeteoro();
+  rf::GameObject* m = SharedPools::poolMeteoro();
   objeto = m;
   if (!m) return;
   m->transform().setPosition(onde);

@@ -1,6 +1,6 @@
 #pragma once
 // SpawnMeteoro: a spawner, carried by a segment, that sends meteors (from
-// SpawnBulletController::poolMeteoro) or bees (copies of `meteoro` when
+// SharedPools::poolMeteoro) or bees (copies of `meteoro` when
 // abelhas is set) across the screen at random heights, and now and then a
 // small dragon. It rides along with the character through its Movimentar
 // follower `mov`, which scene data leaves switched on.

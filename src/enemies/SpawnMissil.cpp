@@ -5,7 +5,7 @@
 #include "platform/Describe.h"
 #include "platform/Random.h"
 #include "platform/World.h"
-#include "weapons/SpawnBulletController.h"
+#include "weapons/SharedPools.h"
 
 RF_COMPONENT(SpawnMissil)
 
@@ -102,7 +102,7 @@ void SpawnMissil::onFrame() {
   if (contador >= tempoSpawn && cont <= NumeroMissil && !run::NaveController::acabouNave) {
     const rf::Vec3 aqui = transform().position();
     for (int i = 0; i < conta; ++i) {
-      if (rf::GameObject* m = SpawnBulletController::poolMissil()) {
+      if (rf::GameObject* m = SharedPools::poolMissil()) {
         m->transform().setPosition({aqui.x + kLaunchAhead, aleatorio[i], aqui.z});
         m->setActive(true);
       }

@@ -1,6 +1,6 @@
 #pragma once
 // SpawnMissil: a spawner, carried by a segment, that sends NumeroMissil waves
-// of two or three missiles (from SpawnBulletController::poolMissil) across
+// of two or three missiles (from SharedPools::poolMissil) across
 // the flight band, each wave announced by warning markers one second ahead.
 //
 // Switched on (its segment comes alive): contador 0, chave true, cont 1; the

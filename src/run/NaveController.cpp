@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/LifeBar.h"
 #include "game/StoredKeys.h"
 #include "platform/Collider.h"
 #include "platform/Describe.h"
@@ -45,17 +46,11 @@ void NaveController::encherVida() {
   if (lifeAcaba <= 0) Life = lifeAcaba = StoredKeys::vidaNaveFallback;
 }
 
-void NaveController::atualizarBarra() {
-  if (!barra) return;
-  rf::Transform& t = barra->transform();
-  rf::Vec3 s = t.localScale();
-  s.x = lifeAcaba * maxBarra / Life;
-  t.setLocalScale(s);
-}
+void NaveController::atualizarBarra() { LifeBar::show(barra.get(), lifeAcaba, Life, maxBarra); }
 
 void NaveController::onCreate() {
   transformAtual = &transform();
-  maxBarra = barra ? barra->transform().localScale().x : 0;
+  maxBarra = LifeBar::fullScale(barra.get());
   encherVida();
   desButon = false;
   Comandos = 0;
@@ -149,12 +144,7 @@ void NaveController::destruir() {
   piscada.mostrar(true);
   acabouNave = true;
   ++perdas;
-  if (barra) {
-    rf::Transform& t = barra->transform();
-    rf::Vec3 s = t.localScale();
-    s.x = maxBarra;
-    t.setLocalScale(s);
-  }
+  LifeBar::setScale(barra.get(), maxBarra);
   encherVida();
   if (PlayerController* p = ScriptPlayer.get()) p->acabouNave();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/LifeBar.h"
 #include "game/StoredKeys.h"
 #include "game/TextoNumero.h"
 #include "level/SpawnCenario.h"
@@ -78,13 +79,7 @@ void PlayerController::mostrarMoedas() {
   if (text) text->setText("x" + std::to_string(coins));
 }
 
-void PlayerController::atualizarBarra() {
-  if (!barra) return;
-  rf::Transform& t = barra->transform();
-  rf::Vec3 s = t.localScale();
-  s.x = lifeAcaba * maxBarra / Life;
-  t.setLocalScale(s);
-}
+void PlayerController::atualizarBarra() { LifeBar::show(barra.get(), lifeAcaba, Life, maxBarra); }
 
 // ---------------------------------------------------------------- creation
 
@@ -106,7 +101,7 @@ void PlayerController::onCreate() {
   NaveController::desButon = false;
   StoredKeys::storeFallbackIfMissing(StoredKeys::forca, StoredKeys::forcaFallback);
   StoredKeys::storeFallbackIfMissing(StoredKeys::forcaSuper, StoredKeys::forcaSuperFallback);
-  maxBarra = barra ? barra->transform().localScale().x : 0;
+  maxBarra = LifeBar::fullScale(barra.get());
   // The fallback life is used for this run only; nothing is stored.
   lifeAcaba = rf::settings().getFloat(StoredKeys::vidaPlayer);
   Life = lifeAcaba;

@@ -7,18 +7,6 @@
 #include "platform/World.h"
 #include "run/Audio.h"
 
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kFogo> SpawnBulletController::bulletFogo;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kMissil> SpawnBulletController::bulletMissil;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kMeteoro> SpawnBulletController::bulletMeteoro;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosion> SpawnBulletController::explosion;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionMeteoro>
-    SpawnBulletController::explosionMeteoro;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kExplosionBala>
-    SpawnBulletController::explosionBala;
-std::array<rf::Ref<rf::GameObject>, SpawnBulletController::kBulletInimigo>
-    SpawnBulletController::bulletInimigoRobô;
-int SpawnBulletController::conteExplosion = 0;
-
 RF_COMPONENT(SpawnBulletController)
 
 void SpawnBulletController::describe(rf::TypeBuilder<SpawnBulletController>& d) {
@@ -52,55 +40,14 @@ void ligar(const rf::Ref<rf::GameObject>& o, bool on) {
   if (rf::GameObject* g = o.get()) g->setActive(on);
 }
 
-template <std::size_t N>
-void fill(std::array<rf::Ref<rf::GameObject>, N>& pool, const rf::Ref<rf::GameObject>& templ) {
-  for (auto& slot : pool) {
-    slot = nullptr;
-    rf::GameObject* t = templ.get();
-    if (!t) continue;
-    rf::GameObject& copy = rf::instantiate(*t, t->transform().position(), t->transform().rotation());
-    copy.setActive(false);
-    slot = &copy;
-  }
-}
-
-template <std::size_t N>
-rf::GameObject* firstFree(const std::array<rf::Ref<rf::GameObject>, N>& pool) {
-  for (const auto& slot : pool) {
-    rf::GameObject* o = slot.get();
-    if (o && !o->activeSelf()) return o;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 void SpawnBulletController::onCreate() {
   travar = false;
-  buildPools();
-}
-
-void SpawnBulletController::buildPools() {
-  fill(bulletFogo, BolaFogo);
-  fill(bulletMissil, Missil);
-  fill(explosionBala, ExplosionBala);
-  fill(bulletMeteoro, Meteoro);
-  fill(explosion, Explosion);
-  fill(explosionMeteoro, ExplosionMeteoro);
-  fill(bulletInimigoRobô, BulletInimigo);
+  build({BolaFogo.get(), Missil.get(), Meteoro.get(), Explosion.get(), ExplosionMeteoro.get(),
+         ExplosionBala.get(), BulletInimigo.get()});
   conte = -1;
   conteSuper = -1;
-}
-
-rf::GameObject* SpawnBulletController::poolMissil() { return firstFree(bulletMissil); }
-rf::GameObject* SpawnBulletController::poolMeteoro() { return firstFree(bulletMeteoro); }
-rf::GameObject* SpawnBulletController::poolExplosion() { return firstFree(explosion); }
-rf::GameObject* SpawnBulletController::poolExplosionMeteoro() { return firstFree(explosionMeteoro); }
-rf::GameObject* SpawnBulletController::poolBulletInimigo() { return firstFree(bulletInimigoRobô); }
-
-rf::GameObject* SpawnBulletController::poolExplosionBala() {
-  conteExplosion = conteExplosion + 1 >= kExplosionBala ? 0 : conteExplosion + 1;
-  return explosionBala[conteExplosion].get();
 }
 
 rf::GameObject* SpawnBulletController::GetBullet() {

@@ -260,13 +260,17 @@ TEST_F(RoboTest, ABulletSpentOnTheShieldInTheSameStepDoesNotHurtTheRobot) {
   EXPECT_FLOAT_EQ(r.lifeAcaba, r.life);
 }
 
-TEST_F(RoboTest, ABrokenDamageNeitherHealsNorSpoilsTheFight) {
+TEST_F(RoboTest, ABrokenDamageNeitherHealsNorSpoilsTheFightAndABrokenSaveFallsBack) {
   InimigoRobo& r = robo();
   for (float d : {-500.0f, NAN, INFINITY}) r.DiminuirVida(d);
   EXPECT_FLOAT_EQ(r.lifeAcaba, r.life);
+  // A stored damage not above 0 is the shot's fallback, as on every target.
   store.setFloat("forca", -300);
+  store.setFloat("forcaSuper", 0);
   r.onContactEnter(collider(thing("Bala", "Bullet", {5, 1.6f, 0})));
-  EXPECT_FLOAT_EQ(r.lifeAcaba, r.life);
+  EXPECT_FLOAT_EQ(r.lifeAcaba, r.life - 300);
+  r.onContactEnter(collider(thing("Super", "SuperBullet", {5, 1.6f, 0})));
+  EXPECT_FLOAT_EQ(r.lifeAcaba, r.life - 300 - 800);
 }
 
 TEST_F(RoboTest, TheDefeatFreesTheLevelGrantsTheExperienceAndRemovesTheRobot) {
