@@ -66,6 +66,8 @@ TEST_F(CheckData, EveryBrokenFileIsCaughtNamingFileAndField) {
       {"scene, sort order 2^31", {"scenes/SortOrder.json"}, "sortingOrder"},
       {"scene, name leaving its folder", {"scenes/ClimbingName.json"}, "instance"},
       {"scene, unknown picture", {"scenes/UnknownPicture.json"}, "picture"},
+      {"level table, levels out of order", {"data/levels.json"}, "levels[1].level"},
+      {"level table, missing for a display", {"scenes/Hud.json"}, "data/levels.json: no level table"},
   };
   for (const BrokenFile& c : cases) {
     SCOPED_TRACE(c.name);
