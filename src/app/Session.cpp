@@ -105,13 +105,18 @@ std::string checkAllData(const std::string& assetRoot, const std::string& settin
   for (const char* dir : {"resources", "templates", "scenes"})
     for (fs::path& f : filesOf(root / dir, ".json")) files.push_back(std::move(f));
   std::sort(files.begin(), files.end());
-  std::string hudScene;  // a scene whose display reads the level table
+  std::string hudScene;  // a scene whose display reads the level table, and the display's boss lists
+  size_t hudRobots = 0, hudDragons = 0;
   for (const fs::path& f : files) {
     if (f.parent_path().filename() == "scenes") {
       std::vector<GameObject*> roots;
       if (!buildSceneFile(scratch, f.string(), roots, error)) problems.add(error);
       for (GameObject* r : roots) {
-        if (hudScene.empty() && r->getComponentInChildren<ControlarGUI>()) hudScene = f.string();
+        if (ControlarGUI* hud = r->getComponentInChildren<ControlarGUI>(); hud && hudScene.empty()) {
+          hudScene = f.string();
+          hudRobots = hud->inimigoRobô.size();
+          hudDragons = hud->drag.size();
+        }
         scratch.destroyImmediate(*r);
       }
     } else if (!scratch.loadTemplate(f.stem().string())) {
@@ -127,6 +132,8 @@ std::string checkAllData(const std::string& assetRoot, const std::string& settin
       problems.add(levels + ": no level table; the display (ControlarGUI) of " + hudScene + " needs one");
     else if (!readLevelTable(levels, table, error))
       problems.add(error);
+    else if (!hudScene.empty())
+      problems.add(missingBossTemplates(table, levels, hudRobots, hudDragons, hudScene));
   }
 
   if (!settingsFile.empty() && fs::exists(settingsFile, ec)) {

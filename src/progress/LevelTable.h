@@ -20,8 +20,10 @@
 // index into the HUD's list of that kind, with "at", the index of the
 // template of the same list whose place it takes), or both. "cycle" is
 // optional: from level "from" on, a level without a boss of its own brings
-// the cycle's bosses in turn, the first at "from". Indexes are not checked
-// against the scene's lists: a boss whose template is missing is not placed.
+// the cycle's bosses in turn, the first at "from". The data check holds the
+// indexes against the lists of the display in the scenes
+// (missingBossTemplates); in a run, a boss whose template is missing is not
+// placed.
 //
 // Every problem is one line "FILE: PATH: message" (JsonReader.h).
 
@@ -63,3 +65,10 @@ std::string levelTablePath(const std::string& assetRoot);
 // false with every problem in error, one line each, and leaves out as it was.
 bool parseLevelTable(std::string_view text, const std::string& fileName, LevelTable& out, std::string& error);
 bool readLevelTable(const std::string& path, LevelTable& out, std::string& error);
+
+// The bosses of the table that name a template beyond a display's lists
+// (robots and dragons: the lengths of ControlarGUI::inimigoRobô and drag in
+// the scene `scene`), one line each, "FILE: PATH: message"; empty when every
+// template is there.
+std::string missingBossTemplates(const LevelTable& table, const std::string& fileName, size_t robots,
+                                 size_t dragons, const std::string& scene);

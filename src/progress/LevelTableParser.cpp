@@ -124,6 +124,24 @@ bool readLevelTable(const std::string& path, LevelTable& out, std::string& error
   return rf::readTextFile(path, text, error) && parseLevelTable(text, path, out, error);
 }
 
+std::string missingBossTemplates(const LevelTable& table, const std::string& fileName, size_t robots,
+                                 size_t dragons, const std::string& scene) {
+  Reader r(fileName);
+  auto check = [&](const LevelBoss& b, const std::string& path) {
+    const bool robot = b.kind == LevelBoss::Kind::Robot;
+    const size_t n = robot ? robots : dragons;
+    const std::string list = robot ? "ControlarGUI.inimigoRobô" : "ControlarGUI.drag";
+    for (auto [key, i] : {std::pair{robot ? "robot" : "dragon", b.copy}, {"at", b.at}})
+      if (static_cast<size_t>(i) >= n)
+        r.fail(rf::jsonPath(path, key), "no template " + std::to_string(i) + " in " + list + " of " + scene +
+                                            " (" + std::to_string(n) + " there, from 0)");
+  };
+  for (size_t i = 0; i < table.levels.size(); ++i)
+    if (table.levels[i].boss) check(*table.levels[i].boss, rf::jsonPath("levels", i));
+  for (size_t i = 0; i < table.cycle.size(); ++i) check(table.cycle[i], rf::jsonPath("cycle.bosses", i));
+  return r.errorText();
+}
+
 const LevelTable& LevelTable::ofAssets(const std::string& assetRoot) {
   static std::map<std::string, LevelTable> tables;
   const std::string path = levelTablePath(assetRoot);

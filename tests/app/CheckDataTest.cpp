@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,20 @@ TEST_F(CheckData, ATemplateCycleIsReportedOnce) {
   add("templates/LoopB.json");
   std::string problems = rf::checkAllData(root_.string());
   EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 1) << problems;
+}
+
+TEST_F(CheckData, TheLevelTablesBossesMustBeAmongTheDisplaysTemplates) {
+  add("scenes/Hud.json");  // a display with one dragon template
+  fs::create_directories(root_ / "data");
+  std::ofstream(root_ / "data" / "levels.json")
+      << R"({"levels": [{"level": 2, "speed": 7}], "cycle": {"from": 3, "bosses": [{"dragon": 1, "at": 0}]}})";
+  std::string problems = rf::checkAllData(root_.string());
+  // The copy is beyond the one template; its place, template 0, is there.
+  EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 1) << problems;
+  EXPECT_NE(problems.find("levels.json: cycle.bosses[0].dragon: no template 1 in ControlarGUI.drag of"),
+            std::string::npos)
+      << problems;
+  EXPECT_NE(problems.find("Hud.json (1 there"), std::string::npos) << problems;
 }
 
 TEST_F(CheckData, ABrokenBindingsFileIsCaughtNamingTheEntry) {
