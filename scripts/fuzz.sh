@@ -27,6 +27,7 @@ seeds_of() {
       tests/data/app/checkdata/*/animations ;;
     FuzzArt) echo assets/art tests/data/sdl/art tests/data/app/checkdata/*/art ;;
     FuzzSound) echo assets/sound tests/data/app/checkdata/*/sound ;;
+    FuzzLevelTable) echo assets/data tests/data/*/data tests/data/app/checkdata/*/data ;;
     FuzzBindings) echo fuzz/seeds/bindings ;;
     FuzzSettings) echo fuzz/seeds/settings ;;
     FuzzScript) echo fuzz/seeds/script ;;

@@ -109,9 +109,9 @@ Both:
                           PREFIX/share/runfire/assets of an installed program,
                           else the source tree's assets)
   --check-data            read every data file (pictures, sounds, animation
-                          controllers, templates, scenes; the bindings of
-                          --settings or DATA-DIR/input.json when --data-dir is
-                          given), report problems, exit
+                          controllers, templates, scenes, the level table;
+                          the bindings of --settings or DATA-DIR/input.json
+                          when --data-dir is given), report problems, exit
   --help                  this text
 
 Balance (each run its own headless process, as many at once as there are cores):

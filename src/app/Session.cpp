@@ -20,6 +20,8 @@
 #include "platform/RunState.h"
 #include "platform/Sound.h"
 #include "platform/Synth.h"
+#include "progress/ControlarGUI.h"
+#include "progress/LevelTable.h"
 
 namespace rf {
 
@@ -103,14 +105,35 @@ std::string checkAllData(const std::string& assetRoot, const std::string& settin
   for (const char* dir : {"resources", "templates", "scenes"})
     for (fs::path& f : filesOf(root / dir, ".json")) files.push_back(std::move(f));
   std::sort(files.begin(), files.end());
+  std::string hudScene;  // a scene whose display reads the level table, and the display's boss lists
+  size_t hudRobots = 0, hudDragons = 0;
   for (const fs::path& f : files) {
     if (f.parent_path().filename() == "scenes") {
       std::vector<GameObject*> roots;
       if (!buildSceneFile(scratch, f.string(), roots, error)) problems.add(error);
-      for (GameObject* r : roots) scratch.destroyImmediate(*r);
+      for (GameObject* r : roots) {
+        if (ControlarGUI* hud = r->getComponentInChildren<ControlarGUI>(); hud && hudScene.empty()) {
+          hudScene = f.string();
+          hudRobots = hud->inimigoRobô.size();
+          hudDragons = hud->drag.size();
+        }
+        scratch.destroyImmediate(*r);
+      }
     } else if (!scratch.loadTemplate(f.stem().string())) {
       problems.add(scratch.lastError());
     }
+  }
+
+  // The level table when there is one, and always for a folder with a display.
+  const std::string levels = levelTablePath(assetRoot);
+  if (fs::exists(levels, ec) || !hudScene.empty()) {
+    LevelTable table;
+    if (!fs::exists(levels, ec))
+      problems.add(levels + ": no level table; the display (ControlarGUI) of " + hudScene + " needs one");
+    else if (!readLevelTable(levels, table, error))
+      problems.add(error);
+    else if (!hudScene.empty())
+      problems.add(missingBossTemplates(table, levels, hudRobots, hudDragons, hudScene));
   }
 
   if (!settingsFile.empty() && fs::exists(settingsFile, ec)) {

@@ -18,7 +18,9 @@ namespace rf {
 
 // Reads every file the game loads from the asset folder: pictures and
 // palettes (art), sound descriptions (sound), animation controllers
-// (animations), then every template and scene built in a scratch world; and
+// (animations), then every template and scene built in a scratch world, the
+// level table (data/levels.json: when there is one, and a must for a folder
+// whose scenes have a ControlarGUI); and
 // the bindings file settingsFile when it is given and exists. Returns the
 // problems found, one line each naming file, object path and field, each
 // line once however many files reach it (empty when all is well).

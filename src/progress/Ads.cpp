@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "progress/ControlarGUI.h"
+#include "progress/LevelRules.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(Ads)
@@ -26,16 +27,6 @@ void Ads::describe(rf::TypeBuilder<Ads>& d) {
   d.op("PassarFase", &Ads::PassarFase);
   d.op("TestePlataforma", &Ads::TestePlataforma);
   d.op("Des", &Ads::Des);
-}
-
-float Ads::velocidadeNoNivel(int nivel) {
-  if (nivel == 1 || nivel == 2) return 6;
-  if (nivel == 3 || nivel == 4) return 6.5f;
-  if (nivel == 5 || nivel == 6) return 7;
-  if (nivel == 7 || nivel == 8) return 7.5f;
-  if (nivel == 9 || nivel == 10) return 8;
-  if (nivel == 11 || nivel == 12) return 8.5f;
-  return 9;  // 13 and above, and anything below 1
 }
 
 rf::Animator* Ads::controladorAcima() const {
@@ -109,7 +100,8 @@ void Ads::reviver() {
   PlayerController::invuneravel = true;
   if (auto* proprio = getComponent<rf::Animator>()) proprio->setTrigger("Trans");
   if (fimDeJogo) fimDeJogo->setActive(false);
-  PlayerController::SpeedGlobal = velocidadeNoNivel(ControlarGUI::nivel);
+  PlayerController::SpeedGlobal =
+      LevelRules::reviveSpeed(LevelTable::ofAssets(gameObject().world().assetRoot()), ControlarGUI::nivel);
   SpawnCenario::requestPlacement();
 
   rf::setTimeScale(1);

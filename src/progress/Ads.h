@@ -8,7 +8,7 @@
 //   - Finished revives the runner where it is: full life ("vidaPlayer", or
 //     1000), a full life bar, "Dead" cleared and "Renascer" fired, a blinking
 //     invulnerability, every placed segment (tag "Fim") gone and one new one
-//     placed ahead at the running speed of the level;
+//     placed ahead at the running speed of the level (LevelRules::reviveSpeed);
 //   - Failed or Skipped open the game-over screen.
 // Either way "Fim" is cleared on the nearest controller at or above this
 // object: put Ads on the display's own object ("Canvas"), whose controller
@@ -57,9 +57,6 @@ class Ads : public rf::Component {
   void PassarFase();       // time runs, "Fim" cleared, game-over screen if dead
   void TestePlataforma();  // the same, with a debug line
   rf::Routine Des();       // overlay shown, "Fim" cleared, a second's wait
-
-  // The running speed a revive gives at a level.
-  static float velocidadeNoNivel(int nivel);
 
  private:
   rf::Animator* controladorAcima() const;

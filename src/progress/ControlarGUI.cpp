@@ -8,16 +8,16 @@
 #include "platform/RunState.h"
 #include "platform/World.h"
 #include "progress/GuiController.h"
+#include "progress/LevelRules.h"
 #include "run/PlayerController.h"
 
 RF_COMPONENT(ControlarGUI)
 
 namespace {
-constexpr float kXpPorNivel = 1000;
 // A robot boss that arrives while the runner flies stands at this height.
-constexpr float kAlturaRoboVoando = 11.42f;
+constexpr float kFlyingRobotHeight = 11.42f;
 // A dragon that arrives while the runner flies comes this much higher than its template.
-constexpr float kDragaoVoandoAcima = 10;
+constexpr float kFlyingDragonRise = 10;
 }  // namespace
 
 void ControlarGUI::describe(rf::TypeBuilder<ControlarGUI>& d) {
@@ -43,15 +43,15 @@ bool ControlarGUI::flag(const rf::Ref<rf::Animator>& a, const char* name) const 
   return a && a->getBool(name);
 }
 
-void ControlarGUI::escalaBarras(rf::Vec2 escala) {
+void ControlarGUI::scaleBars(rf::Vec2 scale) {
   for (rf::Bar* b : {barraXP.get(), barraXP2.get()})
-    if (b) b->transform().setLocalScale({escala.x, escala.y, 0});
+    if (b) b->transform().setLocalScale({scale.x, scale.y, 0});
 }
 
 // ---------------------------------------------------------------- creation
 
 void ControlarGUI::onCreate() {
-  chefe = false;
+  levels_ = &LevelTable::ofAssets(gameObject().world().assetRoot());
   time = 0;
   chavizinha = true;
   travarXp = false;
@@ -73,7 +73,8 @@ void ControlarGUI::onFrame() {
   const bool morto = flag(animPlayer, "Dead");
   // Not while dead: the runner's body holds the speed at 0 then, and a
   // ramped-up speed would keep the distance counting on the end-of-run panel.
-  if (!morto && PlayerController::SpeedGlobal < speed) PlayerController::SpeedGlobal += rf::deltaTime();
+  PlayerController::SpeedGlobal =
+      LevelRules::rampSpeed(PlayerController::SpeedGlobal, speed, rf::deltaTime(), morto);
 
   Nivel();
 
@@ -103,86 +104,46 @@ void ControlarGUI::onFrame() {
 // ---------------------------------------------------------------- experience and levels
 
 void ControlarGUI::Nivel() {
-  const float alturaBarra = barraXP ? barraXP->transform().localScale().y : 0;
-  if (travarXp) {
-    auxBarra = {0, alturaBarra};
-    escalaBarras(auxBarra);
-    xp = 0;
-    return;
-  }
-  if (xp == kXpPorNivel) {
-    mudarNivel = true;
-    xp = 0;
-  }
-  if (xp > kXpPorNivel) {
-    mudarNivel = true;
-    xp = (xp - kXpPorNivel) / static_cast<float>(nivel);
-  }
+  const LevelRules::Experience gained = LevelRules::gainExperience(xp, nivel, travarXp);
+  xp = gained.xp;
   // Experience carried over for the next frames can be 1000 or more; the
   // bars show it full rather than running past their frame.
-  const float mostrado = xp < kXpPorNivel ? xp : kXpPorNivel;
-  auxBarra = {mostrado * maxBarra / kXpPorNivel, alturaBarra};
-  escalaBarras(auxBarra);
-
-  if (mudarNivel) novoNivel();
+  const float height = barraXP ? barraXP->transform().localScale().y : 0;
+  scaleBars({LevelRules::shownExperience(xp) * maxBarra / LevelRules::kXpPerLevel, height});
+  if (gained.levelUp) newLevel();
 }
 
-void ControlarGUI::novoNivel() {
+void ControlarGUI::newLevel() {
+  static const LevelTable kNoLevels;
+  const LevelTable& levels = levels_ ? *levels_ : kNoLevels;
   nivel = nivel + 1;
-  // The level table.
-  // clang-format off
-  switch (nivel) {
-    case 2:  colocarChefe(inimigoRobô, 0, 0, true); break;
-    case 3:  speed = 6.5f; break;
-    case 4:  colocarChefe(drag, 0, 0, false); break;
-    case 5:  speed = 7; break;
-    case 6:  colocarChefe(inimigoRobô, 1, 0, true); break;
-    case 7:  speed = 7.5f; break;
-    case 8:  colocarChefe(drag, 1, 1, false); break;
-    case 9:  speed = 8; break;
-    case 10: colocarChefe(inimigoRobô, 2, 0, true); break;
-    case 11: speed = 8.5f; break;
-    case 12: colocarChefe(drag, 2, 2, false); break;
-    case 13: speed = 9; break;
-    case 14: colocarChefe(inimigoRobô, 3, 0, true); break;
-    case 15: colocarChefe(drag, 3, 4, false); break;
-    case 16: colocarChefe(inimigoRobô, 4, 0, true); break;
-    case 17: colocarChefe(drag, 4, 4, false); break;
-    default:
-      // From 18 on: a robot, then a dragon, and so on.
-      if (nivel >= 18) {
-        const bool dragao = chefe;
-        chefe = !chefe;
-        if (dragao) colocarChefe(drag, 4, 4, false);
-        else colocarChefe(inimigoRobô, 4, 0, true);
-      }
-  }
-  // clang-format on
+  speed = LevelRules::targetSpeed(levels, nivel);
+  if (const LevelBoss* boss = LevelRules::bossAt(levels, nivel)) placeBoss(*boss);
   if (animNivel) animNivel->setTrigger("New Trigger");
   if (Level) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, nivel <= 17 ? "%02d" : "%d", nivel);
+    std::snprintf(buf, sizeof buf, "%02d", nivel);
     Level->setText(buf);
   }
-  // Also when a template was missing: the level is gained once, not again every frame.
-  mudarNivel = false;
 }
 
-void ControlarGUI::colocarChefe(const std::vector<rf::Ref<rf::GameObject>>& ts, size_t t, size_t p,
-                                bool robo) {
-  rf::GameObject* modelo = t < ts.size() ? ts[t].get() : nullptr;
-  rf::GameObject* lugar = p < ts.size() ? ts[p].get() : nullptr;
+void ControlarGUI::placeBoss(const LevelBoss& boss) {
+  const bool robot = boss.kind == LevelBoss::Kind::Robot;
+  const std::vector<rf::Ref<rf::GameObject>>& templates = robot ? inimigoRobô : drag;
+  auto pick = [&](int i) { return static_cast<size_t>(i) < templates.size() ? templates[i].get() : nullptr; };
+  rf::GameObject* model = pick(boss.copy);
+  rf::GameObject* place = pick(boss.at);
   rf::Camera* camera = rf::Camera::main();
-  if (!modelo || !lugar || !camera) return;
-  const bool voando = flag(animPlayer, "Fumaca");
-  const rf::Vec3 em = lugar->transform().position();
-  const float x = em.x + camera->transform().position().x;
+  if (!model || !place || !camera) return;
+  const bool flying = flag(animPlayer, "Fumaca");
+  const rf::Vec3 at = place->transform().position();
+  const float x = at.x + camera->transform().position().x;
   float y;
-  if (robo)
-    y = voando ? kAlturaRoboVoando : em.y;
+  if (robot)
+    y = flying ? kFlyingRobotHeight : at.y;
   else
-    y = voando ? em.y + kDragaoVoandoAcima : em.y;
-  rf::instantiate(*modelo, {x, y, em.z}, 0);
+    y = flying ? at.y + kFlyingDragonRise : at.y;
+  rf::instantiate(*model, {x, y, at.z}, 0);
   rf::world().reclaimMemory();
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ TEST_F(CheckData, EveryBrokenFileIsCaughtNamingFileAndField) {
       {"scene, sort order 2^31", {"scenes/SortOrder.json"}, "sortingOrder"},
       {"scene, name leaving its folder", {"scenes/ClimbingName.json"}, "instance"},
       {"scene, unknown picture", {"scenes/UnknownPicture.json"}, "picture"},
+      {"level table, levels out of order", {"data/levels.json"}, "levels[1].level"},
+      {"level table, missing for a display", {"scenes/Hud.json"}, "data/levels.json: no level table"},
   };
   for (const BrokenFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,6 +94,20 @@ TEST_F(CheckData, ATemplateCycleIsReportedOnce) {
   add("templates/LoopB.json");
   std::string problems = rf::checkAllData(root_.string());
   EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 1) << problems;
+}
+
+TEST_F(CheckData, TheLevelTablesBossesMustBeAmongTheDisplaysTemplates) {
+  add("scenes/Hud.json");  // a display with one dragon template
+  fs::create_directories(root_ / "data");
+  std::ofstream(root_ / "data" / "levels.json")
+      << R"({"levels": [{"level": 2, "speed": 7}], "cycle": {"from": 3, "bosses": [{"dragon": 1, "at": 0}]}})";
+  std::string problems = rf::checkAllData(root_.string());
+  // The copy is beyond the one template; its place, template 0, is there.
+  EXPECT_EQ(std::count(problems.begin(), problems.end(), '\n'), 1) << problems;
+  EXPECT_NE(problems.find("levels.json: cycle.bosses[0].dragon: no template 1 in ControlarGUI.drag of"),
+            std::string::npos)
+      << problems;
+  EXPECT_NE(problems.find("Hud.json (1 there"), std::string::npos) << problems;
 }
 
 TEST_F(CheckData, ABrokenBindingsFileIsCaughtNamingTheEntry) {

@@ -193,7 +193,6 @@ TEST_F(ControlarGUITest, ALevelWhoseBossTemplateIsMissingIsStillGainedOnce) {
   frames(10);
   EXPECT_EQ(ControlarGUI::nivel, 2);
   EXPECT_EQ(label("Canvas/Nivel"), "02");
-  EXPECT_FALSE(hud->mudarNivel);
   EXPECT_TRUE(copies().empty());
 }
 
