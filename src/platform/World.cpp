@@ -444,6 +444,115 @@ void World::hookEnable(Component& c) { hooks_.enable(c); }
 
 void World::hookDisable(Component& c) { hooks_.disable(c); }
 
+// ---------------------------------------------------------------- object and component calls
+
+// What GameObject and Component do that the World must follow (switching,
+// re-parenting, renaming, retagging, adding a component, enabling, routines)
+// is defined here, beside the bookkeeping it drives: Object.cpp and
+// Component.cpp stay below the World and never call up into it. Objects are
+// made and deleted by the World alone, so their constructor and destructor
+// (which, like any constructor, must be able to delete the components) are
+// here too.
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+  id_ = handles().acquire(this);
+  transform_.owner_ = this;
+}
+
+GameObject::~GameObject() {
+  structureChanged();
+  handles().release(id_);
+}
+
+void GameObject::setName(std::string name) {
+  if (name == name_) return;
+  std::string old = std::move(name_);
+  name_ = std::move(name);
+  if (indexed_) world_->notifyRenamed(*this, old);
+}
+
+void GameObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  if (indexed_) world_->notifyRetagged(*this, old);
+}
+
+void GameObject::setActive(bool active) {
+  if (active == activeSelf_) return;
+  activeSelf_ = active;
+  if (active)
+    world_->activateTree(*this);
+  else
+    world_->deactivateTree(*this);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a loop
+  Vec3 pos = transform_.position();
+  float rot = transform_.rotation();
+  bool wasActive = activeInHierarchy_;
+  auto& from = parent_ ? parent_->children_ : world_->roots_;
+  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  parent_ = parent;
+  structureChanged();
+  (parent ? parent->children_ : world_->roots_).push_back(this);
+  if (keepWorld) {
+    transform_.setPosition(pos);
+    transform_.setRotation(rot);
+  } else {
+    transform_.touch();
+  }
+  bool shouldBeActive = inScene_ && activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (shouldBeActive != wasActive) {
+    if (shouldBeActive)
+      world_->activateTree(*this);
+    else
+      world_->deactivateTree(*this);
+  }
+}
+
+Component& GameObject::addComponent(const TypeDesc& type) {
+  std::unique_ptr<Component> c = type.create();
+  c->object_ = this;
+  c->type_ = &type;
+  c->id_ = handles().acquire(c.get());
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  structureChanged();
+  if (activeInHierarchy_) world_->activateComponent(ref);
+  return ref;
+}
+
+void Component::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (!object_->activeInHierarchy()) return;
+  World& w = object_->world();
+  if (enabled) {
+    if (created_ && !activated_) {
+      activated_ = true;
+      onActivate();
+      if (enabled_ && !activated_) return;
+      if (activated_) w.hookEnable(*this);
+    }
+  } else if (activated_) {
+    activated_ = false;
+    w.hookDisable(*this);
+    onDeactivate();
+  }
+}
+
+RoutineHandle Component::startRoutine(Routine routine) {
+  return object_->world().startRoutine(*this, std::move(routine));
+}
+void Component::stopRoutine(RoutineHandle h) { object_->world().stopRoutine(h); }
+void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
+void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }
+void Component::cancelInvoke() { object_->world().cancelInvokes(*this); }
+
 // ---------------------------------------------------------------- the frame
 
 void World::frame(double realDt) {

@@ -22,8 +22,9 @@
 // Everything runs on one thread. The logic reaches the world through
 // World::current() and the free functions at the end of this header.
 // Activation, the indexes and the hook lists are kept up to date by
-// GameObject and Component through the World's private calls; game code
-// sees their effects only.
+// GameObject and Component through the World's private calls (those calls
+// of theirs are defined in World.cpp, so neither unit includes this one);
+// game code sees their effects only.
 
 #include <cstdint>
 #include <functional>
