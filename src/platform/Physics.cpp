@@ -703,6 +703,8 @@ Physics& Physics::of(World& world) {
   return *p;
 }
 
+PhysicsLink& PhysicsLink::of(World& world) { return Physics::of(world); }
+
 Vec2 Physics::gravity() const { return fromB2(world_->GetGravity()); }
 void Physics::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }
 
