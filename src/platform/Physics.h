@@ -86,7 +86,8 @@
 #include "platform/Handle.h"
 #include "platform/Math.h"
 #include "platform/PhysicsLink.h"
-#include "platform/World.h"
+#include "platform/System.h"
+#include "platform/Time.h"
 
 class b2Body;
 class b2Contact;
@@ -97,7 +98,9 @@ namespace rf {
 
 class Body;
 class Collider;
+class GameObject;
 class HingeJoint;
+class World;
 
 // Vertical speed (m/s) below which the rest rule zeroes a supported body.
 constexpr float kRestSpeed = 0.01f;

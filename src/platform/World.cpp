@@ -69,6 +69,12 @@ class ScratchObjects {
 }  // namespace
 
 bool registerSystem(SystemFactory f) {
+  for (const SystemFactory& g : systemFactories())
+    if (g.order == f.order) {
+      std::fprintf(stderr, "runfire: two systems registered at row %d of SystemOrder\n",
+                   static_cast<int>(f.order));
+      std::abort();
+    }
   systemFactories().push_back(std::move(f));
   return true;
 }
@@ -588,7 +594,7 @@ void World::frame(double realDt) {
   hooks_.call(HookLists::kFrame, [](Component& c) { c.onFrame(); });
   // 4. routines and delayed calls
   routines_.run(false);
-  // 5. animation
+  // 5. animation, then UI input and the music (SystemOrder)
   for (auto& s : systems_) s->lateFrame(static_cast<float>(scaled));
   // 6. before drawing
   hooks_.call(HookLists::kBeforeDraw, [](Component& c) { c.onBeforeDraw(); });
