@@ -37,7 +37,7 @@ class ScratchObjects {
   ~ScratchObjects() { --depth(); }
   ScratchObjects(const ScratchObjects&) = delete;
   ScratchObjects& operator=(const ScratchObjects&) = delete;
-  std::vector<GameObject*>& list() { return list_; }
+  std::vector<GameObject*>& objects() { return list_; }
 
   // Room for a tree of count objects at the first kRoomLevels levels, made
   // when the tree is made rather than when it switches on.
@@ -382,7 +382,7 @@ void World::activateComponent(Component& c) {
 void World::activateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
   ScratchObjects scratch;
-  std::vector<GameObject*>& on = scratch.list();
+  std::vector<GameObject*>& on = scratch.objects();
   updateHierarchy(root, parentActive, &on, nullptr);
   // Index the whole subtree first so that creation steps find their peers.
   for (GameObject* o : on) indexObject(*o);
@@ -410,7 +410,7 @@ void World::activateTree(GameObject& root) {
 void World::deactivateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
   ScratchObjects scratch;
-  std::vector<GameObject*>& off = scratch.list();
+  std::vector<GameObject*>& off = scratch.objects();
   updateHierarchy(root, parentActive, nullptr, &off);
   for (GameObject* o : off) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
