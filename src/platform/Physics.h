@@ -98,9 +98,7 @@ namespace rf {
 
 class Body;
 class Collider;
-class GameObject;
 class HingeJoint;
-class World;
 
 // Vertical speed (m/s) below which the rest rule zeroes a supported body.
 constexpr float kRestSpeed = 0.01f;
