@@ -13,7 +13,7 @@
 namespace rf {
 
 RF_COMPONENT(Animator)
-RF_SYSTEM(50, [](World& w) { return std::make_unique<AnimationSystem>(w); })
+RF_SYSTEM(SystemOrder::Animation, [](World& w) { return std::make_unique<AnimationSystem>(w); })
 
 void Animator::describe(TypeBuilder<Animator>& d) { d.field("controller", &Animator::controller); }
 

@@ -3,7 +3,7 @@
 #include <box2d/box2d.h>
 
 #include "platform/Describe.h"
-#include "platform/Physics.h"
+#include "platform/PhysicsLink.h"
 
 namespace rf {
 
@@ -34,7 +34,7 @@ Body::~Body() {
 }
 
 void Body::onActivate() {
-  if (!physics_) Physics::of(gameObject().world()).addBody(*this);
+  if (!physics_) PhysicsLink::of(gameObject().world()).addBody(*this);
 }
 
 void Body::onDeactivate() {

@@ -33,6 +33,7 @@ namespace rf {
 template <class T>
 class TypeBuilder;
 class Physics;
+class PhysicsLink;
 class Collider;
 
 enum class BodyType { Dynamic, Kinematic, Static };
@@ -101,7 +102,7 @@ class Body : public Component {
   float linearDrag_ = 0;
 
   // Physics state, valid while simulated.
-  Physics* physics_ = nullptr;
+  PhysicsLink* physics_ = nullptr;
   b2Body* body_ = nullptr;
   int index_ = -1;                    // in Physics::bodies_
   std::vector<Collider*> colliders_;  // attached colliders; room for a few made with the body

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/Describe.h"
-#include "platform/Physics.h"
+#include "platform/PhysicsLink.h"
 
 namespace rf {
 
@@ -105,7 +105,7 @@ Collider::~Collider() {
 }
 
 void Collider::onActivate() {
-  if (!physics_) Physics::of(gameObject().world()).addCollider(*this);
+  if (!physics_) PhysicsLink::of(gameObject().world()).addCollider(*this);
 }
 
 void Collider::onDeactivate() {

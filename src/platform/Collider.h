@@ -48,6 +48,7 @@ template <class T>
 class TypeBuilder;
 class Body;
 class Physics;
+class PhysicsLink;
 
 // Receives the convex parts of a collider's shape, in the collider object's
 // frame, already scaled. Points of a polygon are at most 8 and convex (either
@@ -108,7 +109,7 @@ class Collider : public Component {
   float restitution_ = 0;
 
   // Physics state, valid while registered (active and enabled).
-  Physics* physics_ = nullptr;
+  PhysicsLink* physics_ = nullptr;
   int index_ = -1;                    // in Physics::colliders_
   bool pending_ = false;              // waiting to be attached at the next step
   Body* body_ = nullptr;              // owner, when attached to a Body

@@ -1,38 +1,28 @@
 #include "platform/Component.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/TypeInfo.h"
-#include "platform/World.h"
 
 namespace rf {
 
 Component::~Component() { handles().release(id_); }
 
-void Component::setEnabled(bool enabled) {
-  if (enabled == enabled_) return;
-  enabled_ = enabled;
-  if (!object_->activeInHierarchy()) return;
-  World& w = object_->world();
-  if (enabled) {
-    if (created_ && !activated_) {
-      activated_ = true;
-      onActivate();
-      if (enabled_ && !activated_) return;
-      if (activated_) w.hookEnable(*this);
-    }
-  } else if (activated_) {
-    activated_ = false;
-    w.hookDisable(*this);
-    onDeactivate();
+const TypeDesc& typeOfIndex(std::type_index t) {
+  const TypeDesc* d = TypeRegistry::instance().find(t);
+  if (!d) {
+    std::fprintf(stderr, "runfire: component type %s is not registered (RF_COMPONENT missing)\n", t.name());
+    std::abort();
   }
+  return *d;
 }
 
-RoutineHandle Component::startRoutine(Routine routine) {
-  return object_->world().startRoutine(*this, std::move(routine));
+Component* GameObject::getComponent(const TypeDesc& type) const {
+  for (auto& c : components_)
+    if (c->type().isA(type)) return c.get();
+  return nullptr;
 }
-void Component::stopRoutine(RoutineHandle h) { object_->world().stopRoutine(h); }
-void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
-void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }
-void Component::cancelInvoke() { object_->world().cancelInvokes(*this); }
 
 namespace {
 bool callWith(GameObject& target, std::string_view type, std::string_view operation, ArgKind kind,

@@ -16,6 +16,8 @@
 // files and copied with templates, operations callable by name) in a static
 //   static void describe(rf::TypeBuilder<T>&);
 // and registered by its own .cpp with RF_COMPONENT(T) (see Describe.h).
+// setEnabled and the routine calls are defined in World.cpp, beside the hook
+// lists and the scheduler they drive.
 
 #include <cstddef>
 #include <cstdint>

@@ -253,7 +253,7 @@ Camera* Camera::main() { return World::hasCurrent() ? mainCameraOf(World::curren
 
 // ---------------------------------------------------------------- the system
 
-RF_SYSTEM(100, [](World& w) { return std::make_unique<DrawSystem>(w); })
+RF_SYSTEM(SystemOrder::Drawing, [](World& w) { return std::make_unique<DrawSystem>(w); })
 
 DrawItem& DrawSystem::add(DrawLayer layer, DrawKind kind, int sortingOrder, uint32_t sequence,
                           uint16_t part) {

@@ -40,6 +40,11 @@ class HandleTable {
   size_t live_ = 0;
 };
 
+// Ref<T>'s check in builds without NDEBUG: says on stderr that a Ref of the
+// type named in `where` (the compiler's name of the checking function) was
+// dereferenced while null or after its target was destroyed, and aborts.
+[[noreturn]] void stopOnDeadRef(HandleId id, const char* where);
+
 // The table shared by objects and components. Only the logic thread uses it.
 // Made at its first use; inline, since it is asked on every Ref dereference.
 inline HandleTable& handles() {

@@ -2,7 +2,7 @@
 
 #include "platform/Body.h"
 #include "platform/Describe.h"
-#include "platform/Physics.h"
+#include "platform/PhysicsLink.h"
 
 namespace rf {
 
@@ -18,7 +18,7 @@ HingeJoint::~HingeJoint() {
 }
 
 void HingeJoint::onActivate() {
-  if (!physics_) Physics::of(gameObject().world()).addHinge(*this);
+  if (!physics_) PhysicsLink::of(gameObject().world()).addHinge(*this);
 }
 
 void HingeJoint::onDeactivate() {

@@ -24,6 +24,7 @@ template <class T>
 class TypeBuilder;
 class Body;
 class Physics;
+class PhysicsLink;
 
 class HingeJoint : public Component {
  public:
@@ -51,7 +52,7 @@ class HingeJoint : public Component {
   Vec2 anchor_;
   Ref<Body> connected_;
 
-  Physics* physics_ = nullptr;
+  PhysicsLink* physics_ = nullptr;
   b2Joint* joint_ = nullptr;
 };
 

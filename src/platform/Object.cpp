@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/Component.h"
-#include "platform/TypeInfo.h"
-#include "platform/World.h"
-
 namespace rf {
 
 namespace {
@@ -103,67 +99,7 @@ Vec2 Transform::inverseTransformPoint(Vec2 w) const {
   return {s.x != 0 ? off.x / s.x : 0, s.y != 0 ? off.y / s.y : 0};
 }
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
-  id_ = handles().acquire(this);
-  transform_.owner_ = this;
-}
-
-GameObject::~GameObject() {
-  structureChanged();
-  handles().release(id_);
-}
-
-void GameObject::setName(std::string name) {
-  if (name == name_) return;
-  std::string old = std::move(name_);
-  name_ = std::move(name);
-  if (indexed_) world_->notifyRenamed(*this, old);
-}
-
-void GameObject::setTag(std::string tag) {
-  if (tag == tag_) return;
-  std::string old = std::move(tag_);
-  tag_ = std::move(tag);
-  if (indexed_) world_->notifyRetagged(*this, old);
-}
-
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
-
-void GameObject::setActive(bool active) {
-  if (active == activeSelf_) return;
-  activeSelf_ = active;
-  if (active)
-    world_->activateTree(*this);
-  else
-    world_->deactivateTree(*this);
-}
-
-void GameObject::setParent(GameObject* parent, bool keepWorld) {
-  if (parent == parent_) return;
-  for (GameObject* p = parent; p; p = p->parent_)
-    if (p == this) return;  // would make a loop
-  Vec3 pos = transform_.position();
-  float rot = transform_.rotation();
-  bool wasActive = activeInHierarchy_;
-  auto& from = parent_ ? parent_->children_ : world_->roots_;
-  from.erase(std::remove(from.begin(), from.end(), this), from.end());
-  parent_ = parent;
-  structureChanged();
-  (parent ? parent->children_ : world_->roots_).push_back(this);
-  if (keepWorld) {
-    transform_.setPosition(pos);
-    transform_.setRotation(rot);
-  } else {
-    transform_.touch();
-  }
-  bool shouldBeActive = inScene_ && activeSelf_ && (!parent || parent->activeInHierarchy_);
-  if (shouldBeActive != wasActive) {
-    if (shouldBeActive)
-      world_->activateTree(*this);
-    else
-      world_->deactivateTree(*this);
-  }
-}
 
 GameObject* GameObject::findChild(std::string_view path) const {
   const GameObject* cur = this;
@@ -188,24 +124,6 @@ std::string GameObject::path() const {
   std::string p = name_;
   for (GameObject* q = parent_; q; q = q->parent_) p = q->name_ + "/" + p;
   return p;
-}
-
-Component* GameObject::getComponent(const TypeDesc& type) const {
-  for (auto& c : components_)
-    if (c->type().isA(type)) return c.get();
-  return nullptr;
-}
-
-Component& GameObject::addComponent(const TypeDesc& type) {
-  std::unique_ptr<Component> c = type.create();
-  c->object_ = this;
-  c->type_ = &type;
-  c->id_ = handles().acquire(c.get());
-  Component& ref = *c;
-  components_.push_back(std::move(c));
-  structureChanged();
-  if (activeInHierarchy_) world_->activateComponent(ref);
-  return ref;
 }
 
 }  // namespace rf

@@ -8,6 +8,11 @@
 // World (createObject, instantiate, destroy) and the data-file loader; a
 // GameObject& is valid until the end of the frame in which its destruction was
 // asked, a Ref<GameObject> tells afterwards that it is gone.
+//
+// Object.cpp holds the transform and the reads of the tree. The calls that
+// the World must follow (setName, setTag, setActive, setParent,
+// addComponent), and the constructor and destructor, are defined in
+// World.cpp beside the World's bookkeeping, so this unit stays below it.
 
 #include <memory>
 #include <string>

@@ -17,6 +17,7 @@
 #include "platform/DataFile.h"
 #include "platform/HingeJoint.h"
 #include "platform/JsonReader.h"
+#include "platform/World.h"
 
 namespace rf {
 
@@ -217,7 +218,7 @@ void resetLayerCollisions() {
   for (auto& m : gLayerMasks) m = kAllLayers;
 }
 
-RF_SYSTEM(10, [](World& w) { return std::make_unique<Physics>(w); })
+RF_SYSTEM(SystemOrder::Physics, [](World& w) { return std::make_unique<Physics>(w); })
 
 // The scene section "layerCollisions": {"ignore": [[a, b], ...]}. Each load
 // of a scene switches the listed pairs off; other pairs keep their state.
@@ -702,6 +703,8 @@ Physics& Physics::of(World& world) {
   }
   return *p;
 }
+
+PhysicsLink& PhysicsLink::of(World& world) { return Physics::of(world); }
 
 Vec2 Physics::gravity() const { return fromB2(world_->GetGravity()); }
 void Physics::setGravity(Vec2 g) { world_->SetGravity(toB2(g)); }

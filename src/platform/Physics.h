@@ -85,7 +85,9 @@
 
 #include "platform/Handle.h"
 #include "platform/Math.h"
-#include "platform/World.h"
+#include "platform/PhysicsLink.h"
+#include "platform/System.h"
+#include "platform/Time.h"
 
 class b2Body;
 class b2Contact;
@@ -126,7 +128,7 @@ struct RayHit {
   Vec2 normal;  // surface normal at the point (zero when the origin is inside)
 };
 
-class Physics : public System {
+class Physics final : public System, public PhysicsLink {
  public:
   explicit Physics(World& world);
   ~Physics() override;
@@ -228,16 +230,16 @@ class Physics : public System {
     HandleId ha, hb;
   };
 
-  // Registration, called by the components' hooks.
-  void addBody(Body& b);
-  void removeBody(Body& b);
-  void addCollider(Collider& c);
-  void removeCollider(Collider& c, bool destroying);
-  void addHinge(HingeJoint& h);
-  void removeHinge(HingeJoint& h);
-  void releaseHinge(HingeJoint& h);   // destroyed now, made anew at the next step
-  void rebuildCollider(Collider& c);  // shape parameters changed
-  void applyMass(Body& b);
+  // Registration, called by the components' hooks (PhysicsLink).
+  void addBody(Body& b) override;
+  void removeBody(Body& b) override;
+  void addCollider(Collider& c) override;
+  void removeCollider(Collider& c, bool destroying) override;
+  void addHinge(HingeJoint& h) override;
+  void removeHinge(HingeJoint& h) override;
+  void releaseHinge(HingeJoint& h) override;   // destroyed now, made anew at the next step
+  void rebuildCollider(Collider& c) override;  // shape parameters changed
+  void applyMass(Body& b) override;
   void updateMasses();
   void createJoint(HingeJoint& h);
 
@@ -261,7 +263,7 @@ class Physics : public System {
   void forgetPassing(const b2Contact* c);
   bool cancelPendingEnter(const Pair& p);
 
-  Body* nearestLiveBody(const GameObject& from) const;
+  Body* nearestLiveBody(const GameObject& from) const override;
   void attach(Collider& c, Body* owner);
   void detach(Collider& c);
   void buildFixtures(Collider& c);

@@ -35,14 +35,26 @@ class Ref {
       return static_cast<T*>(static_cast<Component*>(p));
     }
   }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // get() and operator bool ask whether the target lives; -> and * expect
+  // it to. Built without NDEBUG they check, as Box2D asserts its ids: a null
+  // or stale Ref dereferenced stops the program with a message naming its
+  // type. With NDEBUG they are get() alone.
+  T* operator->() const { return live(); }
+  T& operator*() const { return *live(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return id_ == o.id_; }
   bool operator==(const T* p) const { return get() == p; }
   HandleId id() const { return id_; }
 
  private:
+  T* live() const {
+    T* p = get();
+#ifndef NDEBUG
+    if (!p) stopOnDeadRef(id_, __PRETTY_FUNCTION__);
+#endif
+    return p;
+  }
+
   HandleId id_;
 };
 

@@ -9,8 +9,7 @@
 
 namespace rf {
 
-// Scenes change last in a frame, after every other system's work.
-RF_SYSTEM(1000, [](World& w) { return std::make_unique<SceneLoader>(w); })
+RF_SYSTEM(SystemOrder::SceneLoader, [](World& w) { return std::make_unique<SceneLoader>(w); })
 
 std::string SceneLoader::scenePath(const std::string& name) const {
   return world_.assetRoot() + "/scenes/" + name + ".json";

@@ -148,8 +148,7 @@ class MusicDuck final : public System {
 };
 }  // namespace
 
-// After the UI (90), which pauses and resumes the game.
-RF_SYSTEM(95, [](World& w) { return std::make_unique<MusicDuck>(w); })
+RF_SYSTEM(SystemOrder::MusicDuck, [](World& w) { return std::make_unique<MusicDuck>(w); })
 
 // ---------------------------------------------------------------- source
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Component.h"
-
 namespace rf {
 
 const char* argKindName(ArgKind kind) {
@@ -134,15 +132,6 @@ const TypeDesc* TypeRegistry::find(std::type_index ti) const {
   for (auto& t : types_)
     if (t->cppType == ti) return t.get();
   return nullptr;
-}
-
-const TypeDesc& typeOfIndex(std::type_index t) {
-  const TypeDesc* d = TypeRegistry::instance().find(t);
-  if (!d) {
-    std::fprintf(stderr, "runfire: component type %s is not registered (RF_COMPONENT missing)\n", t.name());
-    std::abort();
-  }
-  return *d;
 }
 
 }  // namespace rf

@@ -530,7 +530,7 @@ namespace {
 const bool rf_ui_hit_test_set = (Input::setUiHitTest(&Ui::isOverButton), true);
 }  // namespace
 
-RF_SYSTEM(90, [](World& w) { return std::make_unique<UiSystem>(w); })
+RF_SYSTEM(SystemOrder::UiInput, [](World& w) { return std::make_unique<UiSystem>(w); })
 
 void UiSystem::sceneChanged() {
   hovered_.reset();

@@ -22,8 +22,9 @@
 // 100 is one world unit tall, and they paint with sorting order
 // kWorldUiSortingOrder among the world's pictures, so over the usual scenery.
 //
-// Buttons. The UiSystem, in the frame's animation step (step 5, also while
-// the time scale is 0, so a paused game can be resumed), reads Input and
+// Buttons. The UiSystem, in the frame's UI input (step 5, after animation:
+// SystemOrder::UiInput; also while the time scale is 0, so a paused game
+// can be resumed), reads Input and
 // presses buttons: a pointer press or a touch that begins over a button
 // presses it, the release of that pointer or the end of that touch releases it,
 // wherever it happens; the keyboard button named in "key" presses and releases
@@ -368,7 +369,8 @@ class Ui {
   static bool pointerOverButton();
 };
 
-// Presses buttons from Input, in the animation step. One per World.
+// Presses buttons from Input, in step 5 after animation (SystemOrder::UiInput).
+// One per World.
 class UiSystem : public System {
  public:
   explicit UiSystem(World& world) : world_(world) {}

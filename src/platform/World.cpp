@@ -37,7 +37,7 @@ class ScratchObjects {
   ~ScratchObjects() { --depth(); }
   ScratchObjects(const ScratchObjects&) = delete;
   ScratchObjects& operator=(const ScratchObjects&) = delete;
-  std::vector<GameObject*>& list() { return list_; }
+  std::vector<GameObject*>& objects() { return list_; }
 
   // Room for a tree of count objects at the first kRoomLevels levels, made
   // when the tree is made rather than when it switches on.
@@ -69,6 +69,12 @@ class ScratchObjects {
 }  // namespace
 
 bool registerSystem(SystemFactory f) {
+  for (const SystemFactory& g : systemFactories())
+    if (g.order == f.order) {
+      std::fprintf(stderr, "runfire: two systems registered at row %d of SystemOrder\n",
+                   static_cast<int>(f.order));
+      std::abort();
+    }
   systemFactories().push_back(std::move(f));
   return true;
 }
@@ -376,7 +382,7 @@ void World::activateComponent(Component& c) {
 void World::activateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
   ScratchObjects scratch;
-  std::vector<GameObject*>& on = scratch.list();
+  std::vector<GameObject*>& on = scratch.objects();
   updateHierarchy(root, parentActive, &on, nullptr);
   // Index the whole subtree first so that creation steps find their peers.
   for (GameObject* o : on) indexObject(*o);
@@ -404,7 +410,7 @@ void World::activateTree(GameObject& root) {
 void World::deactivateTree(GameObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
   ScratchObjects scratch;
-  std::vector<GameObject*>& off = scratch.list();
+  std::vector<GameObject*>& off = scratch.objects();
   updateHierarchy(root, parentActive, nullptr, &off);
   for (GameObject* o : off) {
     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -444,6 +450,115 @@ void World::hookEnable(Component& c) { hooks_.enable(c); }
 
 void World::hookDisable(Component& c) { hooks_.disable(c); }
 
+// ---------------------------------------------------------------- object and component calls
+
+// What GameObject and Component do that the World must follow (switching,
+// re-parenting, renaming, retagging, adding a component, enabling, routines)
+// is defined here, beside the bookkeeping it drives: Object.cpp and
+// Component.cpp stay below the World and never call up into it. Objects are
+// made and deleted by the World alone, so their constructor and destructor
+// (which, like any constructor, must be able to delete the components) are
+// here too.
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {
+  id_ = handles().acquire(this);
+  transform_.owner_ = this;
+}
+
+GameObject::~GameObject() {
+  structureChanged();
+  handles().release(id_);
+}
+
+void GameObject::setName(std::string name) {
+  if (name == name_) return;
+  std::string old = std::move(name_);
+  name_ = std::move(name);
+  if (indexed_) world_->notifyRenamed(*this, old);
+}
+
+void GameObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  std::string old = std::move(tag_);
+  tag_ = std::move(tag);
+  if (indexed_) world_->notifyRetagged(*this, old);
+}
+
+void GameObject::setActive(bool active) {
+  if (active == activeSelf_) return;
+  activeSelf_ = active;
+  if (active)
+    world_->activateTree(*this);
+  else
+    world_->deactivateTree(*this);
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a loop
+  Vec3 pos = transform_.position();
+  float rot = transform_.rotation();
+  bool wasActive = activeInHierarchy_;
+  auto& from = parent_ ? parent_->children_ : world_->roots_;
+  from.erase(std::remove(from.begin(), from.end(), this), from.end());
+  parent_ = parent;
+  structureChanged();
+  (parent ? parent->children_ : world_->roots_).push_back(this);
+  if (keepWorld) {
+    transform_.setPosition(pos);
+    transform_.setRotation(rot);
+  } else {
+    transform_.touch();
+  }
+  bool shouldBeActive = inScene_ && activeSelf_ && (!parent || parent->activeInHierarchy_);
+  if (shouldBeActive != wasActive) {
+    if (shouldBeActive)
+      world_->activateTree(*this);
+    else
+      world_->deactivateTree(*this);
+  }
+}
+
+Component& GameObject::addComponent(const TypeDesc& type) {
+  std::unique_ptr<Component> c = type.create();
+  c->object_ = this;
+  c->type_ = &type;
+  c->id_ = handles().acquire(c.get());
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  structureChanged();
+  if (activeInHierarchy_) world_->activateComponent(ref);
+  return ref;
+}
+
+void Component::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  if (!object_->activeInHierarchy()) return;
+  World& w = object_->world();
+  if (enabled) {
+    if (created_ && !activated_) {
+      activated_ = true;
+      onActivate();
+      if (enabled_ && !activated_) return;
+      if (activated_) w.hookEnable(*this);
+    }
+  } else if (activated_) {
+    activated_ = false;
+    w.hookDisable(*this);
+    onDeactivate();
+  }
+}
+
+RoutineHandle Component::startRoutine(Routine routine) {
+  return object_->world().startRoutine(*this, std::move(routine));
+}
+void Component::stopRoutine(RoutineHandle h) { object_->world().stopRoutine(h); }
+void Component::stopAllRoutines() { object_->world().stopAllRoutines(*this); }
+void Component::invoke(std::string_view op, double delay) { object_->world().invoke(*this, op, delay); }
+void Component::cancelInvoke() { object_->world().cancelInvokes(*this); }
+
 // ---------------------------------------------------------------- the frame
 
 void World::frame(double realDt) {
@@ -479,7 +594,7 @@ void World::frame(double realDt) {
   hooks_.call(HookLists::kFrame, [](Component& c) { c.onFrame(); });
   // 4. routines and delayed calls
   routines_.run(false);
-  // 5. animation
+  // 5. animation, then UI input and the music (SystemOrder)
   for (auto& s : systems_) s->lateFrame(static_cast<float>(scaled));
   // 6. before drawing
   hooks_.call(HookLists::kBeforeDraw, [](Component& c) { c.onBeforeDraw(); });

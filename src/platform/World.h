@@ -7,23 +7,29 @@
 // below), which hands the World finished object trees; the World's loading
 // calls forward to it.
 //
-// One frame (World::frame), in this order:
-//   1. input is read (Input::beginFrame; the back end fed it before)
+// One frame (World::frame), in this order. "The systems" are called in the
+// order of their one table, SystemOrder (System.h), which names each system
+// and the step it works in:
+//   1. input is read (Input::beginFrame; the back end fed it before), and a
+//      rewarded video that has ended answers
 //   2. fixed physics steps of kFixedStep game seconds, as many as the scaled
-//      time owes (at most kMaxStepsPerFrame): every onPhysicsStep, then each
-//      system's fixedStep (the physics world steps and delivers contacts)
+//      time owes (at most kMaxStepsPerFrame): every onPhysicsStep, then the
+//      systems' fixedStep (the physics world steps and delivers contacts)
 //   3. every onFrame
 //   4. routines and delayed calls whose wait is over, in the order started
-//   5. systems' lateFrame (animation controllers advance)
-//   6. every onBeforeDraw, then systems' beforeDraw (the draw list is built)
+//   5. the systems' lateFrame: animation controllers advance, then UI input
+//      (the pointer, touches and keys press and release buttons, calling
+//      their operations), then the music ducks if the game is paused
+//   6. every onBeforeDraw, then the systems' beforeDraw (the draw list is built)
 //   7. routines waiting for the end of the frame
 //   8. objects whose destruction was asked (or whose delay ran out) go
-//   9. systems' betweenFrames: a requested scene change or activation
+//   9. the systems' betweenFrames: a requested scene change or activation
 // Everything runs on one thread. The logic reaches the world through
 // World::current() and the free functions at the end of this header.
 // Activation, the indexes and the hook lists are kept up to date by
-// GameObject and Component through the World's private calls; game code
-// sees their effects only.
+// GameObject and Component through the World's private calls (those calls
+// of theirs are defined in World.cpp, so neither unit includes this one);
+// game code sees their effects only.
 
 #include <cstdint>
 #include <functional>
@@ -40,6 +46,7 @@
 #include "platform/ObjectIndex.h"
 #include "platform/Routine.h"
 #include "platform/RoutineScheduler.h"
+#include "platform/System.h"
 #include "platform/Time.h"
 #include "platform/TypeInfo.h"
 
@@ -47,26 +54,6 @@ namespace rf {
 
 class World;
 class SceneLoader;
-
-// An engine service with a part in the frame (physics, animation, drawing,
-// sound, loading). Systems register themselves with RF_SYSTEM and are made
-// by every World in order of `order`; they go after the World's objects.
-class System {
- public:
-  virtual ~System() = default;
-  virtual void fixedStep(float dt) {}
-  virtual void lateFrame(float dt) {}
-  virtual void beforeDraw() {}
-  // Step 9, after destruction: the place where a scene may change.
-  virtual void betweenFrames() {}
-  virtual void sceneChanged() {}
-};
-
-struct SystemFactory {
-  int order;
-  std::function<std::unique_ptr<System>(World&)> make;
-};
-bool registerSystem(SystemFactory f);
 
 // The asynchronous load of a scene: progress rises from 0 to 0.9 while the
 // file is read and built, holds at exactly 0.9 while activation is
@@ -324,9 +311,3 @@ inline float timeScale() { return static_cast<float>(world().time().timeScale); 
 inline void setTimeScale(double s) { world().time().timeScale = s; }
 
 }  // namespace rf
-
-#define RF_SYSTEM_CAT2(a, b) a##b
-#define RF_SYSTEM_CAT(a, b) RF_SYSTEM_CAT2(a, b)
-// Registers an engine system: RF_SYSTEM(10, [](rf::World& w) { return std::make_unique<Physics>(w); })
-#define RF_SYSTEM(order, ...) \
-  static const bool RF_SYSTEM_CAT(rf_system_, __LINE__) = ::rf::registerSystem({order, __VA_ARGS__});
