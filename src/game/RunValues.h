@@ -17,6 +17,9 @@
 namespace run {
 
 struct PlayerController {
+  // The running speed PlayerController::Inicio starts a run with.
+  static constexpr float kStartSpeed = 6;
+
   static inline bool isGround = false;     // standing on a row
   static inline int layer = 0;             // layer of the row last stood on (9, 10, 11 or 14)
   static inline float SpeedGlobal = 0;     // running speed, world units per second; 0: the run does not move

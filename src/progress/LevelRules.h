@@ -12,14 +12,15 @@
 //     below it (0, no target, before the first); its boss is its own entry's,
 //     or from the cycle's first level on the cycle's boss in turn.
 
+#include "game/RunValues.h"
 #include "progress/LevelTable.h"
 
 namespace LevelRules {
 
 constexpr float kXpPerLevel = 1000;
-// The running speed a run starts with (PlayerController::Inicio), which the
-// first levels keep while the table gives them no target.
-constexpr float kStartSpeed = 6;
+// The running speed a run starts with, which the first levels keep while the
+// table gives them no target.
+constexpr float kStartSpeed = run::PlayerController::kStartSpeed;
 
 struct Experience {
   float xp = 0;          // experience towards the next level, after this frame

@@ -146,7 +146,7 @@ void PlayerController::onFrame() {
 void PlayerController::Inicio() {
   inicio = false;
   // Before the placement: the streamer places nothing while the speed is 0.
-  SpeedGlobal = 6;
+  SpeedGlobal = kStartSpeed;
   SpawnCenario::requestPlacement();
 }
 
